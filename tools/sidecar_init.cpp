@@ -1,0 +1,120 @@
+// sidecar-init DIR [--radio DEV] [--gps DEV] [--key KEY]
+//
+// Creates a working directory the programs can start in: "System_File" (a
+// System V key derived from the directory's path, the data directory and the
+// port names), "System_Set_File" with factory defaults, "Platform.conf" with
+// the desktop defaults, and the folders the unit uses.  An existing
+// "Platform.conf" and the user's own settings are kept.
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "common/SettingsDefaults.h"
+#include "common/System_File.h"
+#include "platform/PlatformConf.h"
+
+namespace {
+
+const char kPlatformConf[] =
+    "# Platform layers of this unit.  Missing keys take the desktop defaults.\n"
+    "#\n"
+    "# The memory card: a folder on the desktop, a block device on a unit.\n"
+    "card.mode = directory\n"
+    "card.dir = card\n"
+    "# card.mode = device\n"
+    "# card.device = /dev/sda1\n"
+    "# card.fstype = vfat\n"
+    "# card.mountpoint = /media/sidecar-card\n";
+
+// FNV-1a of the path: a key that differs between working directories, so
+// several units can run side by side on one machine.
+key_t key_for(const std::string& path) {
+  uint32_t h = 2166136261u;
+  for (unsigned char c : path) h = (h ^ c) * 16777619u;
+  h &= 0x7FFFFFFF;
+  if (h == 0) h = 1;
+  return key_t(h);
+}
+
+int usage() {
+  fprintf(stderr, "usage: sidecar-init DIR [--radio DEV] [--gps DEV] [--key KEY]\n");
+  return 2;
+}
+
+bool mkdir_p(const std::string& p) {
+  if (mkdir(p.c_str(), 0755) == 0 || errno == EEXIST) return true;
+  fprintf(stderr, "sidecar-init: cannot create %s: %s\n", p.c_str(), strerror(errno));
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return usage();
+  std::string dir = argv[1];
+  std::string radio = "/dev/ttyS1", gps = "/dev/ttyS2";
+  long key = -1;
+  for (int i = 2; i < argc; ++i) {
+    std::string a = argv[i];
+    if (i + 1 >= argc) return usage();
+    if (a == "--radio") radio = argv[++i];
+    else if (a == "--gps") gps = argv[++i];
+    else if (a == "--key") key = strtol(argv[++i], nullptr, 0);
+    else return usage();
+  }
+  if (!mkdir_p(dir)) return 1;
+  char real[PATH_MAX];
+  if (!realpath(dir.c_str(), real)) {
+    fprintf(stderr, "sidecar-init: %s: %s\n", dir.c_str(), strerror(errno));
+    return 1;
+  }
+  std::string wd = real;
+
+  system_tbl sys{};
+  memcpy(sys.cTident, "SYSTEM", 6);
+  sys.key = key > 0 ? key_t(key) : key_for(wd);
+  // Paths must fit their fields whole: a cut path would name another place.
+  if (!sidecar::copy_field(sys.cCurrent, sizeof sys.cCurrent, wd.c_str()) || wd.size() > 111) {
+    fprintf(stderr, "sidecar-init: working directory path too long (%zu characters, at most 111)\n", wd.size());
+    return 1;
+  }
+  if (!sidecar::copy_field(sys.cSioPort, sizeof sys.cSioPort, radio.c_str()) ||
+      !sidecar::copy_field(sys.cGpsPort, sizeof sys.cGpsPort, gps.c_str())) {
+    fprintf(stderr, "sidecar-init: port name too long (at most 24 characters)\n");
+    return 1;
+  }
+  uint8_t img[SYSTEM_FILE_SIZE];
+  File_header_Create(img);
+  memcpy(img + HEADER_SIZE, &sys, sizeof sys);
+  if (System_File_Write(wd.c_str(), img) != 0) {
+    fprintf(stderr, "sidecar-init: cannot write %s/System_File\n", wd.c_str());
+    return 1;
+  }
+
+  system_set_tbl def;
+  SettingsDefaults_Fill(&def);
+  uint8_t simg[SYSTEM_SET_FILE_SIZE];
+  File_header_Create(simg);
+  memcpy(simg + HEADER_SIZE, &def, sizeof def);
+  if (System_Set_File_Write(wd.c_str(), simg) != 0) {
+    fprintf(stderr, "sidecar-init: cannot write %s/System_Set_File\n", wd.c_str());
+    return 1;
+  }
+
+  if (File_Stat(wd.c_str(), PLATFORM_CONF) != 0 &&
+      File_Write_Atomic(wd.c_str(), PLATFORM_CONF, kPlatformConf, sizeof kPlatformConf - 1) != 0) {
+    fprintf(stderr, "sidecar-init: cannot write %s/Platform.conf\n", wd.c_str());
+    return 1;
+  }
+  for (const char* sub : {"card", "LogBook", "LogBookINI"})
+    if (!mkdir_p(wd + "/" + sub)) return 1;
+
+  printf("%s: key 0x%08x, radio %s, gps %s\n", wd.c_str(), unsigned(sys.key), radio.c_str(), gps.c_str());
+  return 0;
+}
