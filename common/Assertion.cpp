@@ -58,7 +58,10 @@ void Assert_Handler(int sig) {
   memset(&rec, 0, sizeof rec);
   Error_Log_Set(ucAssertTid, ucAssertPos0, ucAssertPos1, 0, LOG_ID_SEGV, &rec);
   Error_Log_Write_SignalSafe(&rec);
+  // Back to the default action; re-raising (blocked until the handler
+  // returns) ends the process even when the signal was sent, not a fault.
   signal(sig, SIG_DFL);
+  raise(sig);
 }
 
 }  // namespace

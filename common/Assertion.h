@@ -18,11 +18,11 @@ extern volatile uint8_t ucAssertPos1;
 // whichever thread wrote last.
 #define ASSERT_MARK(tid, pos0, pos1)                                      \
   do {                                                                    \
-    __atomic_store_n(&cAssert_filename, __FILE__, __ATOMIC_RELAXED);      \
-    __atomic_store_n(&cAssert_funcname, __func__, __ATOMIC_RELAXED);      \
+    __atomic_store_n(&cAssert_filename, static_cast<const char*>(__FILE__), __ATOMIC_RELAXED);      \
+    __atomic_store_n(&cAssert_funcname, static_cast<const char*>(__func__), __ATOMIC_RELAXED);      \
     __atomic_store_n(&bAssert_fileline, __LINE__, __ATOMIC_RELAXED);      \
-    __atomic_store_n(&cAssert_filedate, __DATE__, __ATOMIC_RELAXED);      \
-    __atomic_store_n(&cAssert_filetime, __TIME__, __ATOMIC_RELAXED);      \
+    __atomic_store_n(&cAssert_filedate, static_cast<const char*>(__DATE__), __ATOMIC_RELAXED);      \
+    __atomic_store_n(&cAssert_filetime, static_cast<const char*>(__TIME__), __ATOMIC_RELAXED);      \
     __atomic_store_n(&ucAssertTid, uint8_t(tid), __ATOMIC_RELAXED);       \
     __atomic_store_n(&ucAssertPos0, uint8_t(pos0), __ATOMIC_RELAXED);     \
     __atomic_store_n(&ucAssertPos1, uint8_t(pos1), __ATOMIC_RELAXED);     \

@@ -1,0 +1,158 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "TestUtil.h"
+#include "common/SettingsDefaults.h"
+#include "common/System_File.h"
+#include "gtest/gtest.h"
+
+using testutil::ReadFile;
+using testutil::TempDir;
+
+namespace {
+
+// A working directory whose data directory is `data` (created).
+void WriteSystemFile(const std::string& wd, const std::string& data) {
+  system_tbl sys{};
+  sys.key = 0x1234;
+  ASSERT_TRUE(sidecar::copy_field(sys.cCurrent, sizeof sys.cCurrent, data.c_str()));
+  uint8_t img[SYSTEM_FILE_SIZE];
+  File_header_Create(img);
+  memcpy(img + HEADER_SIZE, &sys, sizeof sys);
+  ASSERT_EQ(System_File_Write(wd.c_str(), img), 0);
+}
+
+void WriteDefaults(const std::string& data, uint8_t fill) {
+  system_set_tbl def;
+  SettingsDefaults_Fill(&def);
+  memset(def.Gps_Info, fill, sizeof def.Gps_Info);
+  uint8_t img[SYSTEM_SET_FILE_SIZE];
+  File_header_Create(img);
+  memcpy(img + HEADER_SIZE, &def, sizeof def);
+  ASSERT_EQ(System_Set_File_Write(data.c_str(), img), 0);
+}
+
+struct SettingsFixture : ::testing::Test {
+  TempDir wd;
+  testutil::ChDir cd{wd.path()};
+  void SetUp() override {
+    WriteSystemFile(wd.path(), wd.path());
+    WriteDefaults(wd.path(), 0x5A);
+  }
+};
+
+}  // namespace
+
+TEST(FileHeader, Layout) {
+  uint8_t h[HEADER_SIZE];
+  memset(h, 0xEE, sizeof h);
+  File_header_Create(h);
+  for (int i = 0; i < 40; ++i) ASSERT_EQ(h[i], 0);
+  EXPECT_STREQ(reinterpret_cast<char*>(h + 40), "Version 1.0(Build 0001)");
+  EXPECT_EQ(h[64], 200);
+  EXPECT_EQ(h[65] | h[66] | h[67], 0);
+}
+
+TEST_F(SettingsFixture, MissingUserSystemFileIsRecreatedFromDefaults) {
+  Settings s;
+  ASSERT_EQ(Settings_Load(wd.c_str(), &s), 0);
+  std::string f = ReadFile(wd / "User_System_File");
+  ASSERT_EQ(f.size(), size_t(SYSTEM_SET_FILE_SIZE));
+  std::string defaults = ReadFile(wd / "System_Set_File");
+  uint8_t hdr[HEADER_SIZE];
+  File_header_Create(hdr);
+  EXPECT_EQ(f.substr(0, HEADER_SIZE), std::string(reinterpret_cast<char*>(hdr), HEADER_SIZE));
+  EXPECT_EQ(f.substr(HEADER_SIZE, 8), std::string("USERSYS\0", 8));
+  EXPECT_EQ(f.substr(HEADER_SIZE + 8), defaults.substr(HEADER_SIZE + 8));
+  EXPECT_EQ(ReadFile(wd / "User_File").substr(HEADER_SIZE), std::string("USER\0\0\0\0", 8));
+
+  // Changes survive a save and a new load.
+  s.user_sys.Timer_Action_Info[3] = 0x77;
+  ASSERT_EQ(Settings_Save(&s), 0);
+  Settings t;
+  ASSERT_EQ(Settings_Load(wd.c_str(), &t), 0);
+  EXPECT_EQ(t.user_sys.Timer_Action_Info[3], 0x77);
+  EXPECT_EQ(t.user_sys.Gps_Info[0], 0x5A);
+}
+
+TEST_F(SettingsFixture, ShortOrWrongSizeFilesAreRefusedAndLogged) {
+  Settings s;
+  ASSERT_EQ(Settings_Load(wd.c_str(), &s), 0);
+  std::string good = ReadFile(wd / "User_System_File");
+  for (size_t size : {size_t(0), size_t(67), size_t(3195), size_t(3197)}) {
+    std::string bad = good;
+    bad.resize(size, 'x');
+    testutil::WriteFile(wd / "User_System_File", bad);
+    user_system_tbl t;
+    EXPECT_EQ(User_System_Info_Get(wd.c_str(), &t), 1) << size;
+  }
+  EXPECT_NE(ReadFile(wd / "Errlog.txt").find("f5-49-f512"), std::string::npos);
+  // The life cycle sets the damaged file aside and starts from the defaults.
+  ASSERT_EQ(Settings_Load(wd.c_str(), &s), 0);
+  EXPECT_EQ(memcmp(s.user_sys.cTident, "USERSYS", 8), 0);
+  EXPECT_EQ(ReadFile(wd / "User_System_File").size(), size_t(SYSTEM_SET_FILE_SIZE));
+  EXPECT_EQ(access((wd / "User_System_File.bad").c_str(), F_OK), 0);
+  // A missing System_File fails the load.
+  unlink((wd / "System_File").c_str());
+  EXPECT_EQ(Settings_Load(wd.c_str(), &s), 1);
+}
+
+TEST_F(SettingsFixture, PathLengthLimit) {
+  // 111 + "/" + "User_System_File" (16) = 128 characters: accepted; 112: refused.
+  for (int len : {111, 112}) {
+    std::string dir = wd.path() + "/";
+    while (int(dir.size()) < len) dir += "d";
+    ASSERT_EQ(int(dir.size()), len);
+    char out[PATH_MAX_LEN + 1];
+    int rc = File_Name_Create(dir.c_str(), "User_System_File", PATH_MAX_LEN, out);
+    EXPECT_EQ(rc, len == 111 ? 0 : 1) << len;
+    if (rc == 0) {
+      EXPECT_EQ(strlen(out), size_t(128));
+    }
+  }
+  EXPECT_NE(ReadFile(wd / "Errlog.txt").find("f5-49-f501"), std::string::npos);
+}
+
+TEST_F(SettingsFixture, FileOpenUnknownModeOpensNothing) {
+  int fd = -7;
+  EXPECT_EQ(File_Open(9, &fd, wd.c_str(), "System_File"), 0);
+  EXPECT_EQ(fd, -7);
+  EXPECT_EQ(File_Open(FILE_MODE_READ, &fd, wd.c_str(), "nope"), 1);
+  EXPECT_EQ(File_Stat(wd.c_str(), "nope"), 1);
+  EXPECT_EQ(File_Stat(wd.c_str(), "System_File"), 0);
+}
+
+TEST_F(SettingsFixture, ResetDeletesLogsAndWritesFreshSettings) {
+  Settings s;
+  ASSERT_EQ(Settings_Load(wd.c_str(), &s), 0);
+  s.user_sys.Timer_Action_Info[0] = 9;
+  ASSERT_EQ(Settings_Save(&s), 0);
+  mkdir((wd / "LogBook").c_str(), 0755);
+  mkdir((wd / "LogBookINI").c_str(), 0755);
+  mkdir((wd / "LogBook/keep").c_str(), 0755);
+  testutil::WriteFile(wd / "LogBook/a.csv", "x");
+  testutil::WriteFile(wd / "LogBookINI/LogBookInit.ini", "y");
+  ASSERT_EQ(Settings_Reset(wd.c_str(), &s), 0);
+  EXPECT_NE(access((wd / "LogBook/a.csv").c_str(), F_OK), 0);
+  EXPECT_NE(access((wd / "LogBookINI/LogBookInit.ini").c_str(), F_OK), 0);
+  EXPECT_EQ(access((wd / "LogBook/keep").c_str(), F_OK), 0);  // folders are left alone
+  user_system_tbl us;
+  ASSERT_EQ(User_System_Info_Get(wd.c_str(), &us), 0);
+  EXPECT_EQ(us.Timer_Action_Info[0], 0);
+  EXPECT_EQ(memcmp(us.cTident, "USERSYS", 8), 0);
+  user_tbl u;
+  ASSERT_EQ(User_Info_Get(wd.c_str(), &u), 0);
+  EXPECT_EQ(memcmp(u.cTident, "USER", 5), 0);
+}
+
+TEST_F(SettingsFixture, AtomicWriteLeavesOldFileWhenDirectoryIsUnwritable) {
+  if (geteuid() == 0) GTEST_SKIP() << "root ignores directory permissions";
+  ASSERT_EQ(File_Write_Atomic(wd.c_str(), "f", "old", 3), 0);
+  chmod(wd.c_str(), 0555);
+  EXPECT_EQ(File_Write_Atomic(wd.c_str(), "f", "new!", 4), 1);
+  chmod(wd.c_str(), 0755);
+  EXPECT_EQ(ReadFile(wd / "f"), "old");
+}
