@@ -1,0 +1,13 @@
+// Feeds arbitrary text to the Platform.conf parser.
+#include <cstdint>
+#include <string>
+
+#include "platform/PlatformConf.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  PlatformConf c;
+  c.Parse(std::string(reinterpret_cast<const char*>(data), size));
+  (void)c.GetInt("card.mode", 0);
+  (void)c.Path("card.dir", "card");
+  return 0;
+}
