@@ -1,0 +1,90 @@
+// The receive frame cutter: bytes and monotonic time in, frames and actions
+// out.  It owns the receive buffer and the time-out of the frame at its head;
+// it touches no port, no clock and no X, so it is tested and fuzzed alone.
+//
+// Rules:
+// - The head byte names the command (Sio_R_Cmd_Search).  An unknown command,
+//   an undefined scope window mode or a 0x3C announcement longer than the
+//   buffer is a framing error: the buffer is dropped and the caller flushes
+//   the port's input and resets the port.
+// - A complete frame whose checksum is wrong is a checksum error: the buffer
+//   (and the frames behind it) is dropped, flush and reset as above.
+// - Time-out of the head frame, set when its first bytes arrive and never
+//   moved by later bytes: 200 ms while its length is unknown; once known,
+//   20 ms per full 10 bytes plus 40 ms for a remainder (20 ms for a frame that
+//   follows a delivered one in the same buffer).  Besides, a frame whose bytes
+//   stop for 200 ms is given up, so after any garbage the frames that follow
+//   a quiet gap are found again.  At the time-out the buffer is dropped and
+//   the caller flushes the input (no reset).
+// - A line error (changed line counters) drops the buffer and resets the
+//   port, except that a suspend frame 0x2A 0x10 at the head is kept (its three
+//   bytes; the rest is dropped) and delivered.
+#pragma once
+#include <cstdint>
+
+#include "ctrlmain/sio/Sio_Frame.h"
+
+enum class SioFault : uint8_t {
+  Timeout,    // flush the input
+  Framing,    // flush the input and reset the port
+  Checksum,   // flush the input and reset the port
+  LineError,  // reset the port
+};
+const char* SioFault_Name(SioFault f);
+
+class SioCutterSink {
+ public:
+  virtual ~SioCutterSink() = default;
+  // A complete frame with a good checksum (command, payload, checksum).
+  virtual void Sio_Frame(const uint8_t* frame, int len) = 0;
+  // A known command was found at the head of the buffer (0x02 clears the
+  // power-loss count; 0x34/0x3C mark a block transfer from the radio).
+  virtual void Sio_Head(uint8_t /*cmd*/) {}
+  // The buffer was dropped.  a, b: detail (unknown byte; computed and
+  // received checksum).
+  virtual void Sio_Fault(SioFault f, uint8_t a, uint8_t b) = 0;
+};
+
+class SioCutter {
+ public:
+  SioCutter() = default;
+  SioCutter(const SioCutter&) = delete;
+  SioCutter& operator=(const SioCutter&) = delete;
+
+  // One read's bytes, taken at now_ms.  line_error: the port's line counters
+  // changed with this read.  A pending time-out that expired before now_ms is
+  // run first.
+  void Feed(const uint8_t* data, int n, int64_t now_ms, SioCutterSink& sink,
+            bool line_error = false);
+  // Runs the time-out when it has expired at now_ms; true when it fired.
+  bool Poll(int64_t now_ms, SioCutterSink& sink);
+  // When the pending time-out expires (monotonic ms), or -1 when none is armed.
+  int64_t Deadline() const;
+  // Drops everything (port reset from outside).
+  void Reset();
+
+  int Held() const { return len_; }
+  bool LengthKnown() const { return len_known_; }
+  int32_t FrameLen() const { return frame_len_; }
+  uint8_t HeadCmd() const { return cmd_; }
+
+ private:
+  // Processes the held bytes after new ones arrived; false when an error
+  // dropped the buffer.
+  bool Process(int64_t now, SioCutterSink& sink);
+  bool Divide(int64_t now, SioCutterSink& sink);
+  int Search(SioCutterSink& sink);
+  void Arm(int64_t at) {
+    if (deadline_ < 0) deadline_ = at;
+  }
+  void Drop();
+
+  uint8_t buf_[SIO_RECV_BUFF];
+  int head_ = 0;   // first held byte
+  int len_ = 0;    // bytes held from head_
+  int32_t frame_len_ = 0;
+  bool len_known_ = false;
+  uint8_t cmd_ = 0xFF;
+  int64_t deadline_ = -1;
+  int64_t last_byte_ = 0;
+};

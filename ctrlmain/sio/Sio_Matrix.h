@@ -1,0 +1,67 @@
+// The serial link task's state/event matrix and event mapping (pure data).
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+enum : int16_t {
+  SIO_ST_SEND_STARTING = 0,
+  SIO_ST_RECV_STARTING = 1,
+  SIO_ST_RUNNING = 2,
+  SIO_ST_ERROR = 3,
+  SIO_ST_STOP_RECV = 4,
+  SIO_ST_STOP_SEND = 5,
+  SIO_STATES = 6,
+  SIO_ST_END = 99,
+};
+
+// Matrix event numbers (Sio_Ev_Map), and the results that run no action.
+enum : int {
+  SIO_EV_TERM_REQ = 0,     // 0x11 0x20
+  SIO_EV_SEND_REQ = 1,     // display threads 0x08
+  SIO_EV_S_IDOL = 2,       // 0x21 0x01
+  SIO_EV_S_ERR = 3,        // 0x21 0xFF
+  SIO_EV_S_TERM_ANS = 4,   // 0x21 0x21
+  SIO_EV_R_IDOL = 5,       // 0x22 0x01
+  SIO_EV_R_ERR = 6,        // 0x22 0xFF
+  SIO_EV_R_TERM_ANS = 7,   // 0x22 0x21
+  SIO_EV_RECV_IND = 8,     // 0x22 0x02
+  SIO_EVENTS = 9,
+  SIO_EV_UNKNOWN = -1,     // logged and ignored
+  SIO_EV_TICK = -2,        // timer tick: power-loss supervision
+  SIO_EV_IGNORE = -3,      // other timer events: ignored silently
+};
+
+enum SioAct : uint8_t {
+  SIO_ACT_REJECT,
+  SIO_ACT_S_TERM_REQ,     // Sio_Method_Sio_S_Term_Req_Send
+  SIO_ACT_R_TERM_REQ,     // Sio_Method_Sio_R_Term_Req_Send
+  SIO_ACT_SR_TERM_REQ,    // Sio_Method_Sio_SR_Term_Req_Send (may change the next state)
+  SIO_ACT_S_SEND_REQ,     // Sio_Method_Sio_S_Send_Req_Send
+  SIO_ACT_R_WAKEUP,       // Sio_Method_Sio_R_Wakeup
+  SIO_ACT_CTRL_ERR_IND,   // Sio_Method_Ctrl_Err_Ind_Send
+  SIO_ACT_CTRL_IDOL_IND,  // Sio_Method_Ctrl_Idol_Ind_Send
+  SIO_ACT_CTRL_TERM_ANS,  // Sio_Method_Ctrl_Term_Ans_Send
+  SIO_ACT_IND_RECV_IND,   // Sio_Method_Ind_Recv_Ind_Send
+  SIO_ACTS,
+};
+
+struct SioCell {
+  uint8_t act;
+  int16_t next;  // SIO_KEEP: stay
+};
+constexpr int16_t SIO_KEEP = -1;
+
+extern const SioCell Sio_Matrix[SIO_STATES][SIO_EVENTS];
+
+// Maps the source task and event id of a received event.
+int Sio_Ev_Map(uint8_t sid, uint8_t eid);
+// The matrix cell for (state, event), or nullptr when either is out of range.
+const SioCell* Sio_Cell(int state, int event);
+
+// Power-loss supervision, one timer tick: true when the suspend frame
+// 0x2A 0x10 0x3A is to be synthesised.
+//   count: ticks without a status frame; loading: 0, 1 while the radio sends
+//   a block, 2..10 hold-off after the unit asked for a load.
+bool Sio_PowerLoss_Tick(std::atomic<uint32_t>& count, std::atomic<uint8_t>& loading);
+// A command found at the head of the receive buffer.
+void Sio_PowerLoss_Head(uint8_t cmd, std::atomic<uint32_t>& count, std::atomic<uint8_t>& loading);
