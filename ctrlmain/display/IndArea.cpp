@@ -1,0 +1,254 @@
+// The common skeleton of the five area threads (A status strip, B upper
+// panel, C main panel, BC upper and main together, D function-key bar): own
+// X connection, window under the full screen, flood control, redraw on
+// request from IndMain into an off-screen pixmap copied in one XCopyArea.
+// Screens of later work draw their background and title only.
+#include <X11/Xutil.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "common/ClientEvent.h"
+#include "common/Log.h"
+#include "ctrlmain/display/IndRuntime.h"
+#include "ctrlmain/display/core/RadioDecode.h"
+
+namespace {
+
+struct AreaDesc {
+  int area;
+  const char* name;
+  int x, y, w, h;             // window, relative to the full screen
+  int src_w, src_h, dst_x, dst_y;  // copy from the pixmap
+  long input;
+  bool backing;
+  FloodCtl flood;
+  bool flood_all;             // A: every event is subject to flood control
+};
+
+const AreaDesc kAreas[AREA_COUNT] = {
+    {AREA_FULL, "", 0, 0, 0, 0, 0, 0, 0, 0, 0, false, {}, false},
+    {AREA_A, "IndAreaA", 0, 0, 800, 96, 793, 92, 3, 0, ExposureMask, true, {100, 0}, true},
+    {AREA_B, "IndAreaB", 0, 96, 800, 96, 793, 92, 3, 0, ExposureMask | KeyPressMask, false, {100, 0}, false},
+    {AREA_C, "IndAreaC", 0, 192, 800, 256, 793, 256, 3, 0, ExposureMask | KeyPressMask, false, {120, 99}, false},
+    {AREA_BC, "IndAreaBC", 0, 96, 800, 352, 793, 350, 3, 0, ExposureMask | KeyPressMask, true, {100, 99}, false},
+    {AREA_D, "IndAreaD", 0, 448, 800, 32, 800, 32, 0, 0, ExposureMask, true, {0, 0, false}, false},
+};
+
+// Does the screen of this mode word use the area?
+bool Screen_UsesArea(uint32_t mode, int area) {
+  const uint32_t scr = Screen_No(mode), sub = Screen_Sub(mode);
+  if (scr == SCR_LOGO) return false;
+  if (area == AREA_A || area == AREA_D) return true;
+  const bool bc = scr == SCR_MEMCH || (scr == SCR_SCOPE && (sub == 2 || sub == 3)) ||
+                  (scr == SCR_ROTATOR && sub == 1);
+  return area == AREA_BC ? bc : !bc;
+}
+
+const char* Screen_Title(uint32_t mode) {
+  switch (Screen_No(mode)) {
+    case SCR_SCOPE: return "BAND SCOPE";
+    case SCR_LOGBOOK: return "LOGBOOK";
+    case SCR_WORLDMAP: return "WORLD MAP";
+    case SCR_MENU: return "MENU";
+    case SCR_MEMCH: return "MEMORY CHANNELS";
+    case SCR_ROTATOR: return "ROTATOR";
+    case SCR_TEMPSWR: return "TEMPERATURE/SWR";
+    case SCR_AFSCOPE: return "AUDIO SCOPE";
+    case SCR_CWT: return "CW TRAINER";
+    default: return "";
+  }
+}
+
+// Background colours of the areas (named X colours).
+const char* const kBackground[AREA_COUNT] = {"black", "midnight blue", "dark slate gray", "navy",
+                                             "gray12", "gray25"};
+
+struct Area {
+  const AreaDesc* d;
+  Display* dpy = nullptr;
+  Window win = 0;
+  Pixmap pix = 0;
+  GC gc = nullptr;
+  unsigned long bg = 0, fg = 0, accent = 0, trace = 0;
+  XFontStruct* font = nullptr;
+  IndPicture pic;  // this thread's copy of the tables
+  intptr_t result = 0;
+};
+
+void send_ind(Area& a, uint8_t eid) {
+  uint8_t seq = 0, zero[16] = {};
+  if (ApiClient_Event_Send(a.dpy, g_ind.ind_win.load(), eid, &seq, TID_IND, Ind_Area_Tid(a.d->area), zero))
+    Log_Sw(Ind_Area_Tid(a.d->area), 0x70, 0x01, eid, LOG_ID_XLIB, "send");
+}
+
+void draw_text(Area& a, int x, int y, const char* s) {
+  XDrawString(a.dpy, a.pix, a.gc, x, y, s, int(strlen(s)));
+}
+
+// Draws the area for the current screen into the pixmap.
+void paint(Area& a) {
+  const IndPicture& p = a.pic;
+  const int w = a.d->w, h = a.d->h;
+  XSetForeground(a.dpy, a.gc, a.bg);
+  XFillRectangle(a.dpy, a.pix, a.gc, 0, 0, unsigned(w), unsigned(h));
+  XSetForeground(a.dpy, a.gc, a.fg);
+  char buf[64];
+  switch (a.d->area) {
+    case AREA_A: {
+      // Status strip: the two receivers' frequencies and the screen.
+      for (int r = 0; r < 2; ++r) {
+        const uint32_t hz = Bcd_ToHz(p.dat.stDatTbl_DistancBand[r].ucVfo);
+        snprintf(buf, sizeof buf, "%s %2u.%03u.%03u", r ? "SUB " : "MAIN", hz / 1000000, hz / 1000 % 1000, hz % 1000);
+        draw_text(a, 12 + 400 * r, 40, buf);
+      }
+      XSetForeground(a.dpy, a.gc, a.accent);
+      CmnResDrawLabel(a.dpy, a.pix, a.gc, 12, 62, Screen_Title(p.bScreenMode));
+      break;
+    }
+    case AREA_D: {
+      // Function-key bar: eight key frames.
+      for (int k = 0; k < 8; ++k) XDrawRectangle(a.dpy, a.pix, a.gc, 4 + 99 * k, 3, 92, 25);
+      break;
+    }
+    default: {
+      XSetForeground(a.dpy, a.gc, a.accent);
+      XDrawRectangle(a.dpy, a.pix, a.gc, 0, 0, unsigned(w - 8), unsigned(h - 3));
+      XSetForeground(a.dpy, a.gc, a.fg);
+      CmnResDrawLabel(a.dpy, a.pix, a.gc, 12, 8, Screen_Title(p.bScreenMode));
+      if (Screen_No(p.bScreenMode) == SCR_SCOPE && a.d->area != AREA_B) {
+        // The latest trace of the receiver shown (scope drawing proper is the
+        // scope screens' work).
+        const int rx = int(Screen_Sub(p.bScreenMode) & 1);
+        const uint8_t* lv = p.dat.stDatTbl_DistancBand[rx].stSpAnaScanDat.ucLevel;
+        XSetForeground(a.dpy, a.gc, a.trace);
+        XPoint pts[SCOPE_POINTS];
+        const int base = h - 20;
+        for (int i = 0; i < SCOPE_POINTS; ++i)
+          pts[i] = {short(20 + i), short(base - lv[i] * (h - 60) / 80)};
+        XDrawLines(a.dpy, a.pix, a.gc, pts, SCOPE_POINTS, CoordModeOrigin);
+      }
+      break;
+    }
+  }
+}
+
+void copy_out(Area& a) {
+  XCopyArea(a.dpy, a.pix, a.win, a.gc, 0, 0, unsigned(a.d->src_w), unsigned(a.d->src_h), a.d->dst_x, a.d->dst_y);
+}
+
+// Redraw request: draw what the current screen shows in this area.
+void disp(Area& a, uint8_t eid) {
+  if (auto hook = g_ind.draw_hook.load()) hook(a.d->area, eid);
+  IndShared_Snapshot(&a.pic);
+  if (!Screen_UsesArea(a.pic.bScreenMode, a.d->area)) return;
+  paint(a);
+  // B, C and BC overlap: the one drawn last is on top.
+  XMapRaised(a.dpy, a.win);
+  copy_out(a);
+  XFlush(a.dpy);
+  g_ind.draws[a.d->area].fetch_add(1);
+}
+
+bool area_init(Area& a) {
+  const int scr = DefaultScreen(a.dpy);
+  a.bg = IndMyColorGet(a.dpy, kBackground[a.d->area]);
+  a.fg = WhitePixel(a.dpy, scr);
+  a.accent = IndMyColorGet(a.dpy, "gold");
+  a.trace = IndMyColorGet(a.dpy, "SkyBlue3");
+  a.pix = XCreatePixmap(a.dpy, a.win, unsigned(a.d->w), unsigned(a.d->h), unsigned(DefaultDepth(a.dpy, scr)));
+  a.gc = XCreateGC(a.dpy, a.win, 0, nullptr);
+  a.font = XQueryFont(a.dpy, g_ind.fonts[a.d->area == AREA_A ? FONT_HELV_B_25 : FONT_HELV_B_17]);
+  if (a.font) XSetFont(a.dpy, a.gc, a.font->fid);
+  XSetForeground(a.dpy, a.gc, a.bg);
+  XFillRectangle(a.dpy, a.pix, a.gc, 0, 0, unsigned(a.d->w), unsigned(a.d->h));
+  return a.pix != 0;
+}
+
+void area_term(Area& a) {
+  if (a.font) XFreeFontInfo(nullptr, a.font, 1);
+  if (a.pix) XFreePixmap(a.dpy, a.pix);
+  if (a.gc) XFreeGC(a.dpy, a.gc);
+}
+
+void* area_main(int area) {
+  Area a;
+  a.d = &kAreas[area];
+  const uint8_t tid = Ind_Area_Tid(area);
+  a.dpy = XOpenDisplay(nullptr);
+  if (!a.dpy) {
+    Log_Sw(tid, 0x70, 0x00, 0x00, LOG_ID_XLIB, "open");
+    return reinterpret_cast<void*>(1);
+  }
+  XSetWindowAttributes wa{};
+  wa.override_redirect = True;
+  wa.backing_store = a.d->backing ? Always : NotUseful;
+  wa.background_pixel = BlackPixel(a.dpy, DefaultScreen(a.dpy));
+  a.win = XCreateWindow(a.dpy, Window(g_ind.win[AREA_FULL].load()), a.d->x, a.d->y, unsigned(a.d->w),
+                        unsigned(a.d->h), 0, CopyFromParent, InputOutput, CopyFromParent,
+                        CWOverrideRedirect | CWBackingStore | CWBackPixel, &wa);
+  XStoreName(a.dpy, a.win, a.d->name);
+  if (!area_init(a)) a.result |= 1;
+  XSelectInput(a.dpy, a.win, a.d->input);
+  XSync(a.dpy, False);
+  g_ind.win[area].store(a.win);
+  send_ind(a, EV_IDOL_IND);
+
+  FloodCtl flood = a.d->flood;
+  zb410q_event rec{};  // last event record
+  bool run = true;
+  while (run) {
+    XEvent xev;
+    XNextEvent(a.dpy, &xev);
+    if (xev.type == NoExpose || xev.type == GraphicsExpose) continue;
+    const bool is_client = xev.type == ClientMessage;
+    if (is_client && ApiClient_Event_Recv(&xev, reinterpret_cast<uint8_t*>(&rec))) continue;
+    const bool subject = a.d->flood_all || (xev.type != Expose && !(is_client && rec.ucSeq == 0xFF));
+    if (subject && !flood.Accept(XEventsQueued(a.dpy, QueuedAlready))) {
+      g_ind.dropped[area].fetch_add(1);
+      continue;
+    }
+    rec.ucSeq = 0;
+    switch (xev.type) {
+      case Expose:
+        if (xev.xexpose.count != 0) break;
+        g_ind.exposes[area].fetch_add(1);
+        if (g_ind.resume_cnt[area].exchange(0) != 0) disp(a, 0x34);  // after a resume
+        else copy_out(a);  // repaint from the pixmap
+        break;
+      case KeyPress:
+        disp(a, rec.ucEid);
+        break;
+      case ClientMessage:
+        if (rec.ucSid == TID_IND && rec.ucEid == EV_TERM_REQ) {
+          run = false;
+        } else if (rec.ucSid == TID_IND) {
+          disp(a, rec.ucEid);
+        } else if (rec.ucEid == EV_TIMEOUT && (rec.ucSid == TID_AREA_A || rec.ucSid == TID_TIMER)) {
+          disp(a, rec.ucEid);  // clock and scope refresh ticks
+        } else if (area == AREA_C && rec.ucSid == TID_AF_SAMPLING) {
+          // audio blocks feed the audio scope screen only while it is shown
+        } else if (area == AREA_C) {
+          char t[12];
+          snprintf(t, sizeof t, "%02x%02x%02x%02x", rec.ucEid, rec.ucSeq, rec.ucDid, rec.ucSid);
+          Log_Sw(tid, 0x70, 0x02, 0x00, LOG_ID_RANGE, t);
+        }
+        break;
+      default: break;
+    }
+  }
+  send_ind(a, EV_TERM_ANS);
+  g_ind.win[area].store(0);
+  area_term(a);
+  XDestroyWindow(a.dpy, a.win);
+  XCloseDisplay(a.dpy);
+  return reinterpret_cast<void*>(a.result);
+}
+
+}  // namespace
+
+void* Ind_AreaA(void*) { return area_main(AREA_A); }
+void* Ind_AreaB(void*) { return area_main(AREA_B); }
+void* Ind_AreaC(void*) { return area_main(AREA_C); }
+void* Ind_AreaBC(void*) { return area_main(AREA_BC); }
+void* IndAreaDMain(void*) { return area_main(AREA_D); }

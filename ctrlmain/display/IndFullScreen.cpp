@@ -1,0 +1,123 @@
+// Full-screen thread: the 800 x 480 parent of the area windows.  Shows the
+// start-up logo until the display manager turns the display on, and again on
+// a display-off request.
+#include <X11/Xutil.h>
+#include <X11/xpm.h>
+
+#include "common/ClientEvent.h"
+#include "common/Log.h"
+#include "ctrlmain/display/IndRuntime.h"
+
+#include "ctrlmain/display/res/FullScreenRogo.xpm"
+
+namespace {
+
+struct Full {
+  Display* dpy = nullptr;
+  Window win = 0;
+  Pixmap pix = 0;   // off-screen picture of the screen
+  Pixmap logo = 0;  // 800 x 480 logo picture
+  GC gc = nullptr;
+};
+
+void send_ind(Full& f, uint8_t eid, const uint8_t* dat = nullptr) {
+  uint8_t seq = 0;
+  uint8_t zero[16] = {};
+  if (ApiClient_Event_Send(f.dpy, g_ind.ind_win.load(), eid, &seq, TID_IND, TID_FULLSCREEN, dat ? dat : zero))
+    Log_Sw(TID_FULLSCREEN, 0x60, 0x01, eid, LOG_ID_XLIB, "send");
+}
+
+// Unmaps the areas, raises the window and shows the logo.
+void disp_off(Full& f) {
+  XUnmapSubwindows(f.dpy, f.win);
+  XMapRaised(f.dpy, f.win);
+  XCopyArea(f.dpy, f.logo, f.win, f.gc, 0, 0, 800, 480, 0, 0);
+  XFlush(f.dpy);
+}
+
+bool make_logo(Full& f) {
+  const int scr = DefaultScreen(f.dpy);
+  f.logo = XCreatePixmap(f.dpy, f.win, 800, 480, unsigned(DefaultDepth(f.dpy, scr)));
+  XSetForeground(f.dpy, f.gc, BlackPixel(f.dpy, scr));
+  XFillRectangle(f.dpy, f.logo, f.gc, 0, 0, 800, 480);
+  Pixmap img = 0, mask = 0;
+  XpmAttributes attr{};
+  if (XpmCreatePixmapFromData(f.dpy, f.win, const_cast<char**>(FullScreenRogo_xpm), &img, &mask, &attr) != XpmSuccess)
+    return false;
+  const int x = (800 - int(attr.width)) / 2, y = (480 - int(attr.height)) / 2;
+  XCopyArea(f.dpy, img, f.logo, f.gc, 0, 0, attr.width, attr.height, x, y);
+  XFreePixmap(f.dpy, img);
+  if (mask) XFreePixmap(f.dpy, mask);
+  XpmFreeAttributes(&attr);
+  return true;
+}
+
+}  // namespace
+
+void* IndFullScreen(void*) {
+  Full f;
+  f.dpy = XOpenDisplay(nullptr);
+  if (!f.dpy) {
+    Log_Sw(TID_FULLSCREEN, 0x60, 0x00, 0x00, LOG_ID_XLIB, "open");
+    return reinterpret_cast<void*>(1);
+  }
+  const int scr = DefaultScreen(f.dpy);
+  XSetWindowAttributes a{};
+  a.backing_store = Always;
+  a.override_redirect = True;
+  a.background_pixel = BlackPixel(f.dpy, scr);
+  f.win = XCreateWindow(f.dpy, RootWindow(f.dpy, scr), 0, 10, 800, 480, 0, CopyFromParent, InputOutput,
+                        CopyFromParent, CWBackingStore | CWOverrideRedirect | CWBackPixel, &a);
+  XStoreName(f.dpy, f.win, "IndFullScreen");
+  XSelectInput(f.dpy, f.win, ExposureMask);
+  f.gc = XCreateGC(f.dpy, f.win, 0, nullptr);
+  f.pix = XCreatePixmap(f.dpy, f.win, 800, 480, unsigned(DefaultDepth(f.dpy, scr)));
+  XSetForeground(f.dpy, f.gc, BlackPixel(f.dpy, scr));
+  XFillRectangle(f.dpy, f.pix, f.gc, 0, 0, 800, 480);
+  intptr_t result = 0;
+  if (!make_logo(f)) {
+    Log_Sw(TID_FULLSCREEN, 0x60, 0x00, 0x01, LOG_ID_XLIB, "logo");
+    result = 1;
+  }
+  g_ind.win[AREA_FULL].store(f.win);
+  disp_off(f);
+  XSync(f.dpy, False);
+  send_ind(f, EV_IDOL_IND);
+
+  bool run = true;
+  while (run) {
+    XEvent xev;
+    XNextEvent(f.dpy, &xev);
+    if (xev.type == Expose && xev.xexpose.window == f.win && xev.xexpose.count == 0) {
+      // Repaint what is shown: the logo while the areas are down.
+      if (Screen_No(g_ind.screen_mode.load()) == SCR_LOGO) XCopyArea(f.dpy, f.logo, f.win, f.gc, 0, 0, 800, 480, 0, 0);
+      continue;
+    }
+    if (xev.type != ClientMessage) continue;
+    zb410q_event ev;
+    if (ApiClient_Event_Recv(&xev, reinterpret_cast<uint8_t*>(&ev)) || ev.ucSid != TID_IND) continue;
+    switch (ev.ucEid) {
+      case EV_TERM_REQ: run = false; break;
+      case 0x30:  // display on
+        XCopyArea(f.dpy, f.pix, f.win, f.gc, 0, 0, 800, 480, 0, 0);
+        XMapWindow(f.dpy, f.win);
+        XFlush(f.dpy);
+        send_ind(f, 0x31);
+        break;
+      case 0x32:  // display off
+        disp_off(f);
+        send_ind(f, 0x33, ev.ucDat);
+        break;
+      default: break;  // 0x10 and others: nothing to do
+    }
+  }
+  send_ind(f, EV_TERM_ANS);
+  g_ind.win[AREA_FULL].store(0);
+  XFreePixmap(f.dpy, f.pix);
+  XFreePixmap(f.dpy, f.logo);
+  XFreeGC(f.dpy, f.gc);
+  XUnmapWindow(f.dpy, f.win);
+  XDestroyWindow(f.dpy, f.win);
+  XCloseDisplay(f.dpy);
+  return reinterpret_cast<void*>(result);
+}

@@ -1,0 +1,228 @@
+// The display manager task: settings life cycle, fonts and colours, start of
+// the drawing threads in order (Ind_Matrix), radio frames into the display
+// tables, and the orderly stop in reverse order.
+#include <pthread.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "common/ClientEvent.h"
+#include "common/Event_Com.h"
+#include "common/Log.h"
+#include "common/SharedMemio.h"
+#include "ctrlmain/display/IndMain_Task.h"
+#include "platform/PlatformConf.h"
+#include "platform/VersionFile.h"
+
+IndTask* g_ind_task = nullptr;
+
+namespace {
+
+using ThreadFn = void* (*)(void*);
+const ThreadFn kEntry[AREA_COUNT] = {IndFullScreen, Ind_AreaA, Ind_AreaB, Ind_AreaC, Ind_AreaBC, IndAreaDMain};
+
+unsigned long peer(IndTask* t, int slot) { return t->shm ? WinTbl_Window(t->shm, slot) : 0; }
+
+int send_to(IndTask* t, unsigned long win, uint8_t eid, uint8_t did, const uint8_t* dat = nullptr) {
+  uint8_t seq = 0, zero[16] = {};
+  if (!win || ApiClient_Event_Send(t->dpy, win, eid, &seq, did, TID_IND, dat ? dat : zero)) {
+    char m[12];
+    snprintf(m, sizeof m, "%02x>%02x", eid, did);
+    return Log_Sw(TID_IND, 0x50, 0x10, eid, LOG_ID_XLIB, m);
+  }
+  return 0;
+}
+
+int wakeup(IndTask* t, int area) {
+  if (pthread_create(&t->th[area], nullptr, kEntry[area], nullptr) != 0) {
+    zb410q_log rec{};
+    Log_Errno(TID_IND, 0x50, 0x11, uint8_t(area), errno, &rec);
+    uint8_t ev[20] = {};
+    Error_Log_Event_Set(&rec, ev);
+    send_to(t, peer(t, WIN_SLOT_CTRL), EV_ERROR_IND, TID_CTRL, ev + 4);
+    return 1;
+  }
+  t->started[area] = true;
+  return 0;
+}
+
+int term_req(IndTask* t, int area) {
+  if (!t->started[area]) return 0;
+  return send_to(t, g_ind.win[area].load(), EV_TERM_REQ, Ind_Area_Tid(area));
+}
+
+int timer_term(IndTask* t) {
+  const unsigned long w = peer(t, WIN_SLOT_TIMER);
+  return w ? send_to(t, w, EV_TERM_REQ, TID_TIMER) : 0;
+}
+
+void sleep_ms(int ms) {
+  struct timespec ts{ms / 1000, (ms % 1000) * 1000000L};
+  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {}
+}
+
+// Version frame: 0x01 and the 2nd to 4th characters of the version file,
+// sent twice 100 ms apart.
+int send_version(IndTask* t) {
+  PlatformConf conf;
+  conf.Load(t->cwd);
+  uint8_t body[4] = {0x01};
+  if (VersionFile_Read(VersionFile_Path(conf), body + 1)) {
+    return Log_Sw(TID_IND, 0x50, 0x12, 0x00, LOG_ID_FOLLOW, "version");
+  }
+  int rc = 0;
+  for (int i = 0; i < 2; ++i) {
+    if (i) sleep_ms(100);
+    uint8_t payload[16] = {};
+    if (Set_Send_Data_To_Event(4, body, payload, pstSendRing)) { rc = 1; continue; }
+    rc |= send_to(t, peer(t, WIN_SLOT_SIO), EV_SEND_REQ, TID_SIO, payload);
+  }
+  return rc;
+}
+
+// Runs one matrix action; *next may be changed by the action.
+int run_action(IndTask* t, IndAction act, int16_t* next) {
+  const zb410q_event& ev = t->ev;
+  switch (act) {
+    case IND_ACT_REJECT: return 0;
+    case IND_ACT_A_WAKEUP: return wakeup(t, AREA_A);
+    case IND_ACT_B_WAKEUP: return wakeup(t, AREA_B);
+    case IND_ACT_C_WAKEUP: return wakeup(t, AREA_C);
+    case IND_ACT_BC_WAKEUP: return wakeup(t, AREA_BC);
+    case IND_ACT_D_WAKEUP: return wakeup(t, AREA_D);
+    case IND_ACT_M_TERMREQ: return term_req(t, AREA_FULL);
+    case IND_ACT_A_TERMREQ: return term_req(t, AREA_A);
+    case IND_ACT_B_TERMREQ: return term_req(t, AREA_B);
+    case IND_ACT_C_TERMREQ: return term_req(t, AREA_C);
+    case IND_ACT_BC_TERMREQ: return term_req(t, AREA_BC);
+    case IND_ACT_D_TERMREQ: timer_term(t); return term_req(t, AREA_D);
+    case IND_ACT_MABCD_TERMREQ: {
+      timer_term(t);
+      int which = -1;
+      *next = Ind_StopFrom(t->started, &which);
+      if (which < 0) return send_to(t, peer(t, WIN_SLOT_CTRL), EV_TERM_ANS, TID_CTRL);
+      return term_req(t, which);
+    }
+    case IND_ACT_STATREQ:
+      memcpy(t->ucSelf_Stat, ev.ucDat, 5);
+      t->work.bScreenMode = SCREEN_LOGO;
+      IndShared_Publish(t->work);
+      return send_to(t, g_ind.win[AREA_FULL].load(), 0x32, TID_FULLSCREEN, ev.ucDat);
+    case IND_ACT_STATANS: {
+      int rc = send_to(t, peer(t, WIN_SLOT_CTRL), EV_STAT_ANS, TID_CTRL);
+      rc |= send_version(t);
+      if (t->ucSyncStat == 0) t->ucSyncStat = 1;
+      return rc;
+    }
+    case IND_ACT_CTRL_IDLE: return send_to(t, peer(t, WIN_SLOT_CTRL), EV_IDOL_IND, TID_CTRL);
+    case IND_ACT_CTRL_TERMANS: return send_to(t, peer(t, WIN_SLOT_CTRL), EV_TERM_ANS, TID_CTRL);
+    case IND_ACT_CTRL_ERRIND: return send_to(t, peer(t, WIN_SLOT_CTRL), EV_ERROR_IND, TID_CTRL, ev.ucDat);
+    case IND_ACT_ANALIZE: return IndMain_Data_Anl(t, ev);
+    default: return 0;
+  }
+}
+
+void main_loop(IndTask* t) {
+  // The pointer goes below the visible screen.
+  XWarpPointer(t->dpy, None, DefaultRootWindow(t->dpy), 0, 0, 0, 0, 0, 500);
+  XFlush(t->dpy);
+  while (t->bState < IND_ST_ENDED) {
+    XEvent xev;
+    XNextEvent(t->dpy, &xev);
+    if (xev.type != ClientMessage) continue;
+    zb410q_event ev;
+    if (ApiClient_Event_Recv(&xev, reinterpret_cast<uint8_t*>(&ev))) continue;
+    const int n = IndMain_Ev_Set(ev.ucSid, ev.ucEid);
+    if (n < 0) {
+      char m[12];
+      snprintf(m, sizeof m, "%02x%02x%02x%02x", ev.ucEid, ev.ucSeq, ev.ucDid, ev.ucSid);
+      Log_Sw(TID_IND, 0x50, 0x20, 0x00, LOG_ID_RANGE, m);
+      continue;
+    }
+    t->bEvent = int16_t(n);
+    const IndCell cell = Ind_Matrix_Cell(t->bState, n);
+    int16_t next = cell.next;
+    t->ev = ev;
+    run_action(t, cell.act, &next);
+    if (next != IND_ST_KEEP) t->bState = next;
+  }
+}
+
+int fail_start(const zb410q_log& rec) {
+  fputs(Error_Log_StartupText("IndMain", &rec).c_str(), stderr);
+  return 1;
+}
+
+}  // namespace
+
+void* IndMain_Impl(void*) {
+  IndTask* t = new IndTask();
+  g_ind_task = t;
+  intptr_t result = 0;
+  if (!getcwd(t->cwd, sizeof t->cwd)) t->cwd[0] = 0;
+  // Settings: system table, defaults, the user's table and record.
+  if (Settings_Load(t->cwd, &t->settings)) {
+    zb410q_log rec{};
+    Error_Log_Set(TID_IND, 0x50, 0x01, 0x00, LOG_ID_FOLLOW, &rec);
+    Log_Sw(TID_IND, 0x50, 0x01, 0x00, LOG_ID_FOLLOW, "settings");
+    fail_start(rec);
+    g_ind_task = nullptr;
+    delete t;
+    return reinterpret_cast<void*>(1);
+  }
+  if (WinTbl_Attach(t->settings.sys.key, &t->shmreq, &t->shm)) {
+    zb410q_log rec{};
+    Error_Log_Set(TID_IND, 0x50, 0x01, 0x01, LOG_ID_FOLLOW, &rec);
+    fail_start(rec);
+    g_ind_task = nullptr;
+    delete t;
+    return reinterpret_cast<void*>(1);
+  }
+  t->dpy = XOpenDisplay(nullptr);
+  if (!t->dpy) {
+    Log_Sw(TID_IND, 0x50, 0x02, 0x00, LOG_ID_XLIB, "open");
+    SharedMemIo(SHM_OP_DETACH, &t->shmreq);
+    g_ind_task = nullptr;
+    delete t;
+    return reinterpret_cast<void*>(1);
+  }
+  IndMain_Fonts_Load(t->dpy);
+  XSetWindowAttributes a{};
+  a.backing_store = Always;
+  a.override_redirect = True;
+  t->win = XCreateWindow(t->dpy, DefaultRootWindow(t->dpy), 0, 10, 800, 480, 0, CopyFromParent,
+                         InputOutput, CopyFromParent, CWOverrideRedirect | CWBackingStore, &a);
+  XStoreName(t->dpy, t->win, "IndMain");
+  XSelectInput(t->dpy, t->win, ExposureMask);
+  XSync(t->dpy, False);
+  g_ind.ind_win.store(t->win);
+  WinTbl_Register(t->shm, WIN_SLOT_IND, t->win);
+  CmnResInit(t->dpy, t->win);
+  t->work = IndPicture{};
+  t->work.dec.ucColorMode = 4;
+  IndShared_Publish(t->work);
+
+  if (wakeup(t, AREA_FULL)) t->bState = IND_ST_ERROR;
+  main_loop(t);
+
+  // Join the threads started, D first.
+  for (int area = AREA_D; area >= AREA_FULL; --area) {
+    if (!t->started[area]) continue;
+    void* r = nullptr;
+    if (pthread_join(t->th[area], &r) != 0) result = 1;
+    else if (r) result = 1;
+  }
+  XFlush(t->dpy);
+  g_ind.ind_win.store(0);
+  XDestroyWindow(t->dpy, t->win);
+  CmnResDestory(t->dpy);
+  IndMain_Fonts_Free(t->dpy);
+  XCloseDisplay(t->dpy);
+  if (Settings_Save(&t->settings)) result = 1;
+  SharedMemIo(SHM_OP_DETACH, &t->shmreq);
+  g_ind_task = nullptr;
+  delete t;
+  return reinterpret_cast<void*>(result);
+}

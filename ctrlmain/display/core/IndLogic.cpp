@@ -1,0 +1,261 @@
+#include "ctrlmain/display/core/IndLogic.h"
+
+#include <array>
+
+namespace {
+
+using Matrix = std::array<std::array<IndCell, IND_EVENTS>, IND_STATES>;
+
+constexpr Matrix build_matrix() {
+  Matrix m{};
+  for (auto& row : m)
+    for (auto& c : row) c = {IND_ACT_REJECT, IND_ST_KEEP};
+  auto set = [&m](int s, int e, IndAction a, int16_t n) { m[s][e] = {a, n}; };
+  //   state                 event             action                 next
+  set(IND_ST_FULL_STARTING, IND_EV_TERM_REQ, IND_ACT_M_TERMREQ, IND_ST_STOP_FULL);
+  set(IND_ST_FULL_STARTING, IND_EV_FULL_IDLE, IND_ACT_A_WAKEUP, IND_ST_A_STARTING);
+  set(IND_ST_A_STARTING, IND_EV_TERM_REQ, IND_ACT_A_TERMREQ, IND_ST_STOP_A);
+  set(IND_ST_A_STARTING, IND_EV_A_IDLE, IND_ACT_B_WAKEUP, IND_ST_B_STARTING);
+  set(IND_ST_B_STARTING, IND_EV_TERM_REQ, IND_ACT_B_TERMREQ, IND_ST_STOP_B);
+  set(IND_ST_B_STARTING, IND_EV_B_IDLE, IND_ACT_C_WAKEUP, IND_ST_C_STARTING);
+  set(IND_ST_C_STARTING, IND_EV_TERM_REQ, IND_ACT_C_TERMREQ, IND_ST_STOP_C);
+  set(IND_ST_C_STARTING, IND_EV_C_IDLE, IND_ACT_BC_WAKEUP, IND_ST_BC_STARTING);
+  set(IND_ST_BC_STARTING, IND_EV_TERM_REQ, IND_ACT_BC_TERMREQ, IND_ST_STOP_BC);
+  set(IND_ST_BC_STARTING, IND_EV_BC_IDLE, IND_ACT_D_WAKEUP, IND_ST_D_STARTING);
+  set(IND_ST_D_STARTING, IND_EV_TERM_REQ, IND_ACT_D_TERMREQ, IND_ST_STOP_D);
+  set(IND_ST_D_STARTING, IND_EV_D_IDLE, IND_ACT_CTRL_IDLE, IND_ST_RUNNING);
+  set(IND_ST_RUNNING, IND_EV_STAT_REQ, IND_ACT_STATREQ, IND_ST_RUNNING);
+  set(IND_ST_RUNNING, IND_EV_TERM_REQ, IND_ACT_D_TERMREQ, IND_ST_STOP_D);
+  set(IND_ST_RUNNING, IND_EV_FULL_DISPOFF, IND_ACT_STATANS, IND_ST_RUNNING);
+  set(IND_ST_RUNNING, IND_EV_RADIO, IND_ACT_ANALIZE, IND_ST_RUNNING);
+  set(IND_ST_ERROR, IND_EV_STAT_REQ, IND_ACT_STATREQ, IND_ST_ERROR);
+  // The action picks the state that waits for the last started thread.
+  set(IND_ST_ERROR, IND_EV_TERM_REQ, IND_ACT_MABCD_TERMREQ, IND_ST_STOP_D);
+  set(IND_ST_ERROR, IND_EV_RADIO, IND_ACT_ANALIZE, IND_ST_ERROR);
+  set(IND_ST_STOP_D, IND_EV_D_TERM, IND_ACT_BC_TERMREQ, IND_ST_STOP_BC);
+  set(IND_ST_STOP_BC, IND_EV_BC_TERM, IND_ACT_C_TERMREQ, IND_ST_STOP_C);
+  set(IND_ST_STOP_C, IND_EV_C_TERM, IND_ACT_B_TERMREQ, IND_ST_STOP_B);
+  set(IND_ST_STOP_B, IND_EV_B_TERM, IND_ACT_A_TERMREQ, IND_ST_STOP_A);
+  set(IND_ST_STOP_A, IND_EV_A_TERM, IND_ACT_M_TERMREQ, IND_ST_STOP_FULL);
+  set(IND_ST_STOP_FULL, IND_EV_FULL_TERM, IND_ACT_CTRL_TERMANS, IND_ST_ENDED);
+  // Error indications: while starting or running, from a thread already
+  // started, lead to the error state; while stopping they keep the state.
+  const int err_ev[6] = {IND_EV_FULL_ERR, IND_EV_A_ERR, IND_EV_B_ERR,
+                         IND_EV_C_ERR, IND_EV_BC_ERR, IND_EV_D_ERR};
+  for (int s = 0; s < IND_STATES; ++s)
+    for (int t = 0; t < 6; ++t) {
+      if (s <= IND_ST_D_STARTING && t > s) continue;  // thread t not started yet
+      const bool stopping = s >= IND_ST_STOP_D;
+      set(s, err_ev[t], IND_ACT_CTRL_ERRIND, stopping ? IND_ST_KEEP : int16_t(IND_ST_ERROR));
+    }
+  return m;
+}
+
+constexpr Matrix kMatrix = build_matrix();
+
+// Every next state names a state (or 99, or keep).
+constexpr bool matrix_closed() {
+  for (const auto& row : kMatrix)
+    for (const auto& c : row)
+      if (!(c.next == IND_ST_KEEP || c.next == IND_ST_ENDED || (c.next >= 0 && c.next < IND_STATES)) ||
+          c.act >= IND_ACTIONS)
+        return false;
+  return true;
+}
+static_assert(matrix_closed(), "Ind_Matrix leads to a missing state");
+
+}  // namespace
+
+const IndCell Ind_Matrix[IND_STATES][IND_EVENTS] = {
+#define ROW(s) {kMatrix[s][0], kMatrix[s][1], kMatrix[s][2], kMatrix[s][3], kMatrix[s][4], \
+    kMatrix[s][5], kMatrix[s][6], kMatrix[s][7], kMatrix[s][8], kMatrix[s][9], kMatrix[s][10], \
+    kMatrix[s][11], kMatrix[s][12], kMatrix[s][13], kMatrix[s][14], kMatrix[s][15], \
+    kMatrix[s][16], kMatrix[s][17], kMatrix[s][18], kMatrix[s][19], kMatrix[s][20], kMatrix[s][21]}
+    ROW(0), ROW(1), ROW(2), ROW(3), ROW(4), ROW(5), ROW(6),
+    ROW(7), ROW(8), ROW(9), ROW(10), ROW(11), ROW(12), ROW(13),
+#undef ROW
+};
+
+const char* Ind_Action_Name(IndAction a) {
+  static const char* const names[IND_ACTIONS] = {
+      "Ind_Method_Reject", "Ind_Method_IndA_Wakeup", "Ind_Method_IndB_Wakeup",
+      "Ind_Method_IndC_Wakeup", "Ind_Method_IndBC_Wakeup", "Ind_Method_IndD_Wakeup",
+      "Ind_Method_IndM_TermReq_Send", "Ind_Method_IndA_TermReq_Send",
+      "Ind_Method_IndB_TermReq_Send", "Ind_Method_IndC_TermReq_Send",
+      "Ind_Method_IndBC_TermReq_Send", "Ind_Method_IndD_TermReq_Send",
+      "Ind_Method_IndMABCD_TermReq_Send", "Ind_Method_IndM_StatReq_Send",
+      "Ind_Method_Ctrl_StatAns_Send", "Ind_Method_Ctrl_IdolInd_Send",
+      "Ind_Method_Ctrl_TermAns_Send", "Ind_Method_Ctrl_ErrInd_Send", "Ind_Method_Analize"};
+  return unsigned(a) < IND_ACTIONS ? names[a] : "?";
+}
+
+IndCell Ind_Matrix_Cell(int state, int event) {
+  if (state < 0 || state >= IND_STATES || event < 0 || event >= IND_EVENTS)
+    return {IND_ACT_REJECT, IND_ST_KEEP};
+  return Ind_Matrix[state][event];
+}
+
+int IndMain_Ev_Set(uint8_t sid, uint8_t eid) {
+  switch (sid) {
+    case 0x11:
+      if (eid == 0x10) return IND_EV_STAT_REQ;
+      if (eid == 0x20) return IND_EV_TERM_REQ;
+      return -1;
+    case 0x20:
+      return eid == 0x02 ? IND_EV_RADIO : -1;
+    case 0x60:
+      if (eid == 0x33) return IND_EV_FULL_DISPOFF;
+      [[fallthrough]];
+    case 0x70: case 0x80: case 0x90: case 0xA0: case 0xB0: {
+      const int base = sid == 0x60 ? IND_EV_FULL_IDLE : IND_EV_A_IDLE + 3 * ((sid >> 4) - 7);
+      if (eid == 0x01) return base;
+      if (eid == 0xFF) return base + 1;
+      if (eid == 0x21) return base + 2;
+      return -1;
+    }
+    default: return -1;
+  }
+}
+
+int16_t Ind_StopFrom(const bool started[6], int* which) {
+  // D, BC, C, B, A, full screen: states 8..13.
+  for (int t = 5; t >= 0; --t)
+    if (started[t]) {
+      *which = t;
+      return int16_t(IND_ST_STOP_D + (5 - t));
+    }
+  *which = -1;
+  return IND_ST_ENDED;
+}
+
+SyncChoice IndMain_GetSyncScreenNo(const uint8_t dinfo[3], uint8_t mode0, bool logbook_first) {
+  SyncChoice c{0x02590000u, 0, false};
+  const uint8_t page = dinfo[1] >> 6;  // 00, 01 or 11, 10 -> 0, 1, 2
+  const uint32_t pg = page == 0 ? 0 : page == 2 ? 2 : 1;
+  switch (dinfo[0] & 0x0F) {
+    case 1: {
+      const uint8_t top = mode0 >> 5;
+      const uint32_t rx = (mode0 >> 4) & 1;
+      uint32_t sub;
+      if (top == 0) sub = rx;
+      else if (top == 1 || top == 2) sub = 2 + rx;
+      else if (top == 4 || top == 5 || top == 6) sub = 4 + rx;
+      else break;  // world map
+      c.mode = 0x00010000u | (sub << 8);
+      c.state = int16_t(sub * 2);
+      break;
+    }
+    case 2: c.mode = 0x05DD0000u; c.af_start = true; break;
+    case 3:
+      c.mode = logbook_first ? 0x01F50007u : 0x01F50000u;
+      c.state = logbook_first ? 7 : 0;
+      break;
+    case 4: c.mode = 0x03E90000u; break;
+    case 5: c.mode = 0x03850100u; break;
+    case 6: c.mode = 0x03210000u | pg; c.state = int16_t(pg); break;
+    case 7: c.mode = 0x02BD0000u | pg; c.state = int16_t(pg); break;
+    case 8: c.mode = 0x06A50000u; break;
+    default: break;  // 0, 9..15: world map
+  }
+  return c;
+}
+
+uint8_t ColorMode_AtSync(uint8_t dinfo0) {
+  const uint8_t v = (dinfo0 >> 4) & 7;
+  return (v >= 1 && v <= 4) ? uint8_t(v - 1) : 4;
+}
+
+bool ColorMode_Update(IndDecoded* dec, uint8_t dinfo0) {
+  const uint8_t v = (dinfo0 >> 4) & 7;
+  if (v < 1 || v > 5) {
+    dec->ucColorPending = 0;
+    return false;
+  }
+  const uint8_t mode = uint8_t(v - 1);
+  if (mode == dec->ucColorMode) {
+    dec->ucColorPending = 0;
+    return false;
+  }
+  if (dec->ucColorPending != v) {  // first sighting: wait for the next frame
+    dec->ucColorPending = v;
+    return false;
+  }
+  dec->ucColorPending = 0;
+  dec->ucColorMode = mode;
+  return true;
+}
+
+uint8_t Ind_Disp_AreaA_Data_Anl_Routine(IndDecoded* dec, const uint8_t dinfo[3], uint8_t mode0,
+                                        uint8_t rotator_mode, uint32_t screen_mode, bool* err) {
+  *err = false;
+  const uint8_t s1 = dinfo[0] & 0x0F;
+  if (s1 < 1 || s1 > 9) {
+    *err = true;
+    return 0x02;
+  }
+  if (s1 != dec->ucS1) {
+    if (dec->ucS1Pending != s1) {  // noted; takes effect on the next frame
+      dec->ucS1Pending = s1;
+      return 0x02;
+    }
+    dec->ucS1 = s1;
+  }
+  dec->ucS1Pending = 0;
+  const uint32_t shown = Screen_No(screen_mode);
+  const uint32_t sub = Screen_Sub(screen_mode);
+  const uint8_t page = dinfo[1] >> 6;
+  switch (s1) {
+    case 1: return shown == SCR_WORLDMAP ? 0x02 : 0x28;
+    case 2: {
+      const uint8_t top = mode0 >> 5;
+      uint8_t want;
+      uint32_t group;  // sub-screen >> 1: 0 single, 1 dual, 2 window
+      if (top == 0) { want = 0x03; group = 0; }
+      else if (top == 1 || top == 2) { want = 0x05; group = 1; }
+      else if (top == 4 || top == 5 || top == 6) { want = 0x06; group = 2; }
+      else { *err = true; return 0x02; }
+      if (shown == SCR_SCOPE && (sub >> 1) == group) return 0x02;
+      return want;
+    }
+    case 3: return shown == SCR_AFSCOPE ? 0x02 : 0x10;
+    case 4: return shown == SCR_LOGBOOK ? 0x02 : 0x18;
+    case 5: return shown == SCR_TEMPSWR ? 0x02 : 0x20;
+    case 6:
+      if (shown == SCR_ROTATOR) return 0x02;
+      return rotator_mode >= 1 && rotator_mode <= 3 ? uint8_t(0x40 + rotator_mode - 1) : 0x40;
+    case 7:
+    case 8: {
+      if (page == 3) { *err = true; return 0x02; }
+      const uint32_t scr = s1 == 7 ? SCR_MEMCH : SCR_MENU;
+      if (shown == scr) return 0x02;
+      return uint8_t((s1 == 7 ? 0x38 : 0x30) + page);
+    }
+    default: return shown == SCR_CWT ? 0x02 : 0x50;
+  }
+}
+
+uint32_t Ind_Disp_Next_ScreenMode(uint8_t eff_cmd, uint8_t mode0) {
+  const uint32_t rx = (mode0 >> 4) & 1;
+  switch (eff_cmd) {
+    case 0x03: case 0x07: case 0x0A: return 0x00010000u | (rx << 8);
+    case 0x05: case 0x08: case 0x0B: return 0x00010000u | ((2 + rx) << 8);
+    case 0x06: case 0x09: case 0x0C: return 0x00010000u | ((4 + rx) << 8);
+    case 0x10: return 0x05DD0000u;
+    case 0x18: return 0x01F50000u;
+    case 0x20: return 0x03E90000u;
+    case 0x28: return 0x02590000u;
+    case 0x30: case 0x31: case 0x32: return 0x02BD0000u | uint32_t(eff_cmd - 0x30);
+    case 0x38: case 0x39: case 0x3A: return 0x03210000u | uint32_t(eff_cmd - 0x38);
+    case 0x40: case 0x41: case 0x42: return 0x03850000u | uint32_t(eff_cmd - 0x40);
+    case 0x50: return 0x06A50000u;
+    default: return 0;
+  }
+}
+
+bool Is_CaptureRequest(const uint8_t* frame, int len) {
+  static const uint8_t kSig[5] = {0xF2, 0x9E, 0xC2, 0x7F, 0xF0};
+  if (len < 6 || frame[0] != 0x5A) return false;
+  for (int i = 0; i < 5; ++i)
+    if (frame[1 + i] != kSig[i]) return false;
+  return true;
+}

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# End to end with the real programs: OpeningRogo, TimerHandler and CtrlMain
+# (with the real display manager) against radiosim on a pseudo-terminal.
+# Checks the version frame (twice, ~100 ms apart), that the unit synchronises
+# on the first status frame and shows the band scope it announces, and keeps
+# a screenshot of the five areas.   usage: e2e_display.sh BUILD ROOT ARTEFACT_DIR
+set -euo pipefail
+BUILD=$(cd "$1" && pwd) ROOT=$(cd "$2" && pwd) ART=$3
+export BUILD
+[ -n "${DISPLAY:-}" ] || { echo "no DISPLAY"; exit 1; }
+WD=$(mktemp -d "${TMPDIR:-/tmp}/h5e2e.XXXXXX")
+SIM=
+cleanup() {
+  [ -n "$SIM" ] && kill "$SIM" 2>/dev/null || true
+  BUILD=$BUILD bash "$ROOT/tools/unit.sh" stop "$WD" >/dev/null 2>&1 || true
+  rm -rf "$WD"
+}
+trap cleanup EXIT
+"$BUILD/sidecar-init" "$WD" >/dev/null 2>&1 || "$BUILD/tools/sidecar-init" "$WD" >/dev/null
+cat >"$WD/scenario.txt" <<'SCN'
+pace fast
+wait-version 60
+# before the first status frame: dropped
+scope 0x03 noise=8
+status s1=1 color=2 freqA=14074000 freqB=7040000 dinfo2=5
+sleep 1500
+status s1=1
+sleep 4000
+quit
+SCN
+"$BUILD/tools/radiosim/radiosim" --log "$WD/radio.log" --system-file "$WD" "$WD/scenario.txt" \
+  >"$WD/radiosim.out" 2>&1 &
+SIM=$!
+for _ in $(seq 100); do grep -q "port" "$WD/radiosim.out" 2>/dev/null && break; sleep 0.1; done
+bash "$ROOT/tools/unit.sh" start "$WD"
+for _ in $(seq 300); do [ "$(grep -c ' RX 01' "$WD/radio.log" 2>/dev/null)" -ge 2 ] && break; sleep 0.1; done
+sleep 2.5
+mkdir -p "$ART"
+xwd -silent -root -display "$DISPLAY" | convert xwd:- "$ART/e2e_display.png"
+probe() { convert "$ART/e2e_display.png" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info:; }
+fail=0
+[ "$(probe 400 242)" = "0,0,128" ] || { echo "area C not shown: $(probe 400 242)"; fail=1; }
+[ "$(probe 790 95)" = "25,25,112" ] || { echo "area A not shown: $(probe 790 95)"; fail=1; }
+mapfile -t v < <(grep ' RX 01' "$WD/radio.log" | awk '{print $1}')
+[ "${#v[@]}" -ge 2 ] || { echo "version frame seen ${#v[@]} times"; fail=1; }
+if [ "${#v[@]}" -ge 2 ]; then
+  awk -v a="${v[0]}" -v b="${v[1]}" 'BEGIN { d = b - a; exit !(d >= 0.08 && d < 1.0) }' ||
+    { echo "version frames ${v[0]} ${v[1]} not ~100 ms apart"; fail=1; }
+fi
+BUILD=$BUILD bash "$ROOT/tools/unit.sh" stop "$WD" || { echo "stop failed"; fail=1; }
+[ $fail = 0 ] || { cat "$WD/radio.log" | head -20; exit 1; }
+echo "e2e display: ok"

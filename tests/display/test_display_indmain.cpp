@@ -1,0 +1,356 @@
+// The display manager in process, on a real X server: this test plays the
+// controller, the serial link and the timer service over the real event bus
+// (windows in process-directory slots 1, 3 and 5; radio frames through the
+// receive ring) and watches what IndMain and its drawing threads do.
+#include <gtest/gtest.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <pthread.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "TestUtil.h"
+#include "common/Assertion.h"
+#include "common/ClientEvent.h"
+#include "common/Clock.h"
+#include "common/Event_Com.h"
+#include "common/SettingsDefaults.h"
+#include "common/SharedMemio.h"
+#include "ctrlmain/CtrlMain_Globals.h"
+#include "ctrlmain/display/IndRuntime.h"
+#include "ctrlmain/display/core/RadioDecode.h"
+
+namespace {
+
+struct Got {
+  Window win;
+  zb410q_event ev;
+  int64_t at_ms;
+};
+
+std::atomic<bool> g_gate{false};
+std::atomic<bool> g_in_hook{false};
+void gate_hook(int area, uint8_t eid) {
+  if (area != AREA_B || eid != 0x77) return;
+  g_in_hook = true;
+  while (g_gate.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+class IndMainHarness : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // As in CtrlMain: X errors (a window already gone at shutdown) are logged,
+    // not fatal.
+    XError_Handler_Vect();
+    XInitThreads();
+    dpy_ = XOpenDisplay(nullptr);
+    if (!dpy_) GTEST_SKIP() << "no X display";
+    wd_ = std::make_unique<testutil::TempDir>("h5ind");
+    dir_ = wd_->path();
+    // Working directory: System_File (own shm key), defaults, Platform.conf.
+    system_tbl sys{};
+    memcpy(sys.cTident, "SYSTEM", 6);
+    sys.key = key_t(0x5D000000 | (getpid() & 0xFFFFF));
+    snprintf(sys.cCurrent, sizeof sys.cCurrent, "%s", dir_.c_str());
+    uint8_t img[SYSTEM_FILE_SIZE];
+    File_header_Create(img);
+    memcpy(img + HEADER_SIZE, &sys, sizeof sys);
+    ASSERT_EQ(System_File_Write(dir_.c_str(), img), 0);
+    system_set_tbl def{};
+    SettingsDefaults_Fill(&def);
+    uint8_t img2[SYSTEM_SET_FILE_SIZE];
+    File_header_Create(img2);
+    memcpy(img2 + HEADER_SIZE, &def, sizeof def);
+    ASSERT_EQ(System_Set_File_Write(dir_.c_str(), img2), 0);
+    mkdir((dir_ + "/LogBook").c_str(), 0755);
+    mkdir((dir_ + "/LogBookINI").c_str(), 0755);
+    testutil::WriteFile(dir_ + "/version", "X987 test\n");
+    testutil::WriteFile(dir_ + "/Platform.conf", "version.file = version\n");
+    chdir_ = std::make_unique<testutil::ChDir>(dir_);
+
+    ASSERT_EQ(RingBuff_malloc(&pstRecvRing), 0);
+    ASSERT_EQ(RingBuff_malloc(&pstSendRing), 0);
+    ASSERT_EQ(WinTbl_Attach(sys.key, &shm_req_, &shm_), 0);
+    ctrl_ = ApiClient_Window_Create(dpy_);
+    sio_ = ApiClient_Window_Create(dpy_);
+    timer_ = ApiClient_Window_Create(dpy_);
+    WinTbl_Register(shm_, WIN_SLOT_CTRL, ctrl_);
+    WinTbl_Register(shm_, WIN_SLOT_SIO, sio_);
+    WinTbl_Register(shm_, WIN_SLOT_TIMER, timer_);
+    XSync(dpy_, False);
+  }
+
+  void TearDown() override {
+    if (running_) Stop();
+    g_ind.draw_hook.store(nullptr);
+    if (shm_) {
+      SharedMemIo(SHM_OP_REMOVE, &shm_req_);
+      SharedMemIo(SHM_OP_DETACH, &shm_req_);
+    }
+    if (pstRecvRing) { RingBuff_free(pstRecvRing); pstRecvRing = nullptr; }
+    if (pstSendRing) { RingBuff_free(pstSendRing); pstSendRing = nullptr; }
+    chdir_.reset();
+    if (dpy_) XCloseDisplay(dpy_);
+  }
+
+  void Start() {
+    ASSERT_EQ(pthread_create(&th_, nullptr, IndMain_Impl, nullptr), 0);
+    running_ = true;
+  }
+  void Stop() {
+    Send(ind(), EV_TERM_REQ, TID_IND, TID_CTRL);
+    Got g;
+    EXPECT_TRUE(Wait([](const Got& x) { return x.ev.ucEid == EV_TERM_ANS && x.ev.ucSid == TID_IND; }, &g));
+    void* r = nullptr;
+    pthread_join(th_, &r);
+    running_ = false;
+    EXPECT_EQ(r, nullptr);
+  }
+
+  Window ind() { return Window(g_ind.ind_win.load()); }
+
+  void Send(Window w, uint8_t eid, uint8_t did, uint8_t sid, const uint8_t* dat = nullptr, uint8_t seq = 0) {
+    uint8_t zero[16] = {};
+    ASSERT_EQ(ApiClient_Event_Send(dpy_, w, eid, &seq, did, sid, dat ? dat : zero), 0);
+  }
+  // A radio frame as the serial link hands it on (checksum appended).
+  void Frame(std::vector<uint8_t> f) {
+    uint8_t sum = 0;
+    for (uint8_t b : f) sum = uint8_t(sum + b);
+    f.push_back(sum);
+    uint8_t payload[16] = {};
+    ASSERT_EQ(Set_Recv_Data_To_Event(int(f.size()), f.data(), payload, pstRecvRing), 0);
+    Send(ind(), EV_RECV_IND, TID_IND, TID_SIO, payload);
+  }
+
+  // Waits (generously) for an event to one of the test's windows.
+  bool Wait(const std::function<bool(const Got&)>& pred, Got* out, int timeout_ms = 20000) {
+    const int64_t end = Mono_Ms() + timeout_ms;
+    while (Mono_Ms() < end) {
+      while (XPending(dpy_)) {
+        XEvent xev;
+        XNextEvent(dpy_, &xev);
+        if (xev.type != ClientMessage) continue;
+        Got g{xev.xclient.window, {}, Mono_Ms()};
+        if (ApiClient_Event_Recv(&xev, reinterpret_cast<uint8_t*>(&g.ev))) continue;
+        log_.push_back(g);
+        if (pred(g)) { *out = g; return true; }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+  }
+  static bool Until(const std::function<bool()>& cond, int timeout_ms = 20000) {
+    const int64_t end = Mono_Ms() + timeout_ms;
+    while (Mono_Ms() < end) {
+      if (cond()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return cond();
+  }
+
+  // Brings IndMain to the synchronised state (status answer, version frame).
+  void StartAndAnswerStatus(const std::function<void()>& before_stat = nullptr) {
+    Start();
+    Got g;
+    ASSERT_TRUE(Wait([&](const Got& x) { return x.win == ctrl_ && x.ev.ucEid == EV_IDOL_IND; }, &g));
+    EXPECT_EQ(g.ev.ucSid, TID_IND);
+    if (before_stat) before_stat();
+    uint8_t stat[16] = {1, 2, 3, 4, 5};
+    Send(ind(), EV_STAT_REQ, TID_IND, TID_CTRL, stat);
+    ASSERT_TRUE(Wait([&](const Got& x) { return x.win == ctrl_ && x.ev.ucEid == EV_STAT_ANS; }, &g));
+  }
+
+  static std::vector<uint8_t> StatusFrame(uint8_t d0, uint8_t d2 = 0) {
+    std::vector<uint8_t> f(49, 0);
+    f[0] = 0x02;
+    f[1] = 0x00;               // VFO states 1
+    f[2] = 0x11;               // both receivers mode 1
+    const uint8_t ch[10] = {0x00, 0x14, 0x07, 0x40, 0x00, 0x00, 0x07, 0x01, 0x00, 0x00};
+    memcpy(&f[3], ch, 10);
+    f[46] = d0;
+    f[48] = d2;
+    return f;
+  }
+
+  unsigned long Pixel(const char* name) {
+    XColor s{}, e{};
+    XAllocNamedColor(dpy_, DefaultColormap(dpy_, DefaultScreen(dpy_)), name, &s, &e);
+    return s.pixel;
+  }
+
+  Display* dpy_ = nullptr;
+  std::unique_ptr<testutil::TempDir> wd_;
+  std::unique_ptr<testutil::ChDir> chdir_;
+  std::string dir_;
+  shmtbl shm_req_{};
+  sharedmemorywintbl* shm_ = nullptr;
+  Window ctrl_ = 0, sio_ = 0, timer_ = 0;
+  pthread_t th_{};
+  bool running_ = false;
+  std::vector<Got> log_;
+};
+
+TEST_F(IndMainHarness, StartSyncScreenshotAndStop) {
+  // Settings the radio will ask to reset: a changed user table and a log file.
+  user_system_tbl u{};
+  StartAndAnswerStatus([&] {
+    testutil::WriteFile(dir_ + "/LogBook/old.log", "QSO");
+    ASSERT_EQ(User_System_Info_Get(dir_.c_str(), &u), 0);
+    EXPECT_EQ(std::string(u.cTident), "USERSYS");
+    u.WorldMap_TimeMode.ucDSTMode = 0x5A;
+    ASSERT_EQ(User_System_Info_Put(dir_.c_str(), &u), 0);
+  });
+
+  // The version frame, twice, about 100 ms apart.
+  Got v1, v2;
+  ASSERT_TRUE(Wait([&](const Got& x) { return x.win == sio_ && x.ev.ucEid == EV_SEND_REQ; }, &v1));
+  ASSERT_TRUE(Wait([&](const Got& x) { return x.win == sio_ && x.ev.ucEid == EV_SEND_REQ; }, &v2));
+  for (const Got* v : {&v1, &v2}) {
+    zb410q_send_req_event p;
+    memcpy(&p, v->ev.ucDat, sizeof p);
+    EXPECT_EQ(p.ucIdent, 2);
+    EXPECT_EQ(p.bSendLen, 4);
+    EXPECT_EQ(0, memcmp(p.u_format.data, "\x01" "987", 4));
+    EXPECT_EQ(v->ev.ucDid, TID_SIO);
+  }
+  EXPECT_GE(v2.at_ms - v1.at_ms, 90);
+  EXPECT_EQ(Screen_No(g_ind.screen_mode.load()), SCR_LOGO);
+
+  // Before the first status frame other frames are dropped.
+  std::vector<uint8_t> scope(752, 40);
+  scope[0] = 0x03;
+  scope[1] = 0x00;
+  scope[2] = 0x00;
+  Frame(scope);
+  // First status: band scope (nibble 1), colour bits 4, settings reset.
+  Frame(StatusFrame(0x41, 0x05));
+  ASSERT_TRUE(Until([] { return g_ind.screen_mode.load() == 0x00010000u; }));
+  for (int a : {AREA_A, AREA_B, AREA_C, AREA_D})
+    EXPECT_TRUE(Until([a] { return g_ind.draws[a].load() > 0; })) << "area " << a;
+  IndPicture pic;
+  IndShared_Snapshot(&pic);
+  EXPECT_EQ(pic.dat.stDatTbl_DistancBand[0].stSpAnaScanDat.ucLevel[10], 0);  // dropped
+  EXPECT_EQ(Bcd_ToHz(pic.dat.stDatTbl_DistancBand[0].ucVfo), 14074000u);
+  EXPECT_EQ(pic.dec.ucColorMode, 3);
+  // The reset happened: defaults back, log files gone.
+  ASSERT_EQ(User_System_Info_Get(dir_.c_str(), &u), 0);
+  EXPECT_NE(u.WorldMap_TimeMode.ucDSTMode, 0x5A);
+  struct stat st;
+  EXPECT_NE(stat((dir_ + "/LogBook/old.log").c_str(), &st), 0);
+
+  // Window layout.
+  const struct { int area, x, y, w, h; } geo[] = {
+      {AREA_FULL, 0, 10, 800, 480}, {AREA_A, 0, 0, 800, 96}, {AREA_B, 0, 96, 800, 96},
+      {AREA_C, 0, 192, 800, 256}, {AREA_BC, 0, 96, 800, 352}, {AREA_D, 0, 448, 800, 32}};
+  for (const auto& g : geo) {
+    XWindowAttributes wa;
+    ASSERT_TRUE(XGetWindowAttributes(dpy_, Window(g_ind.win[g.area].load()), &wa));
+    EXPECT_EQ(wa.x, g.x);
+    EXPECT_EQ(wa.y, g.y);
+    EXPECT_EQ(wa.width, g.w);
+    EXPECT_EQ(wa.height, g.h);
+  }
+
+  // Screenshot: probes inside each area's background, saved as an artefact.
+  // The areas draw on their own threads: take pictures until every probe
+  // shows its colour (or the time runs out), so a loaded machine only waits.
+  const struct { int x, y; const char* colour; } probes[] = {
+      {790, 10 + 85, "midnight blue"},   // A
+      {400, 10 + 96 + 60, "dark slate gray"},  // B
+      {400, 10 + 192 + 40, "navy"},     // C
+      {50, 10 + 448 + 15, "gray25"},    // D
+  };
+  XImage* img = nullptr;
+  for (const int64_t end = Mono_Ms() + 20000;;) {
+    XSync(dpy_, False);
+    if (img) XDestroyImage(img);
+    img = XGetImage(dpy_, DefaultRootWindow(dpy_), 0, 0, 800, 480, AllPlanes, ZPixmap);
+    ASSERT_NE(img, nullptr);
+    bool all = true;
+    for (const auto& p : probes) all = all && XGetPixel(img, p.x, p.y) == Pixel(p.colour);
+    if (all || Mono_Ms() > end) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  for (const auto& p : probes) EXPECT_EQ(XGetPixel(img, p.x, p.y), Pixel(p.colour)) << p.colour;
+  const std::string art = std::string(SIDECAR_ARTIFACT_DIR) + "/indmain_sync";
+  if (FILE* f = fopen((art + ".ppm").c_str(), "wb")) {
+    fprintf(f, "P6 800 480 255\n");
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 800; ++x) {
+        const unsigned long px = XGetPixel(img, x, y);
+        const unsigned char rgb[3] = {uint8_t(px >> 16), uint8_t(px >> 8), uint8_t(px)};
+        fwrite(rgb, 1, 3, f);
+      }
+    fclose(f);
+    const std::string cmd = "convert " + art + ".ppm " + art + ".png 2>/dev/null";
+    if (system(cmd.c_str()) == 0) remove((art + ".ppm").c_str());
+  }
+  XDestroyImage(img);
+
+  // Scope data after sync reaches the table and redraws Area C.
+  const int c_draws = g_ind.draws[AREA_C].load();
+  Frame(scope);
+  EXPECT_TRUE(Until([&] { return g_ind.draws[AREA_C].load() > c_draws; }));
+  IndShared_Snapshot(&pic);
+  EXPECT_EQ(pic.dat.stDatTbl_DistancBand[0].stSpAnaScanDat.ucLevel[10], 40);
+
+  // Capture requests 2 s apart give one event to Area A (counted as a draw
+  // request there); checked through the throttle in unit tests, here only
+  // that the frame is taken without harm.
+  Frame({0x5A, 0xF2, 0x9E, 0xC2, 0x7F, 0xF0});
+
+  // Stop: the timer service is told to end, then the controller is answered.
+  Stop();
+  bool timer_told = false;
+  for (const auto& g : log_) timer_told |= g.win == timer_ && g.ev.ucEid == EV_TERM_REQ && g.ev.ucDid == TID_TIMER;
+  EXPECT_TRUE(timer_told);
+}
+
+TEST_F(IndMainHarness, FloodControlDropsAndRecovers) {
+  StartAndAnswerStatus();
+  const int before = g_ind.draws[AREA_B].load();
+  Frame(StatusFrame(0x01));
+  ASSERT_TRUE(Until([&] { return g_ind.draws[AREA_B].load() > before; }));
+  const Window b = Window(g_ind.win[AREA_B].load());
+  g_ind.draw_hook.store(gate_hook);
+  g_gate = true;
+  g_in_hook = false;
+  Send(b, 0x77, TID_AREA_B, TID_IND);
+  ASSERT_TRUE(Until([] { return g_in_hook.load(); }));
+  const int draws0 = g_ind.draws[AREA_B].load();
+  const int drop0 = g_ind.dropped[AREA_B].load();
+  const int expose0 = g_ind.exposes[AREA_B].load();
+  for (int i = 0; i < 150; ++i) Send(b, 0x41, TID_AREA_B, TID_IND);
+  for (int i = 0; i < 3; ++i) Send(b, 0x41, TID_AREA_B, TID_IND, nullptr, 0xFF);
+  XEvent ex{};
+  ex.xexpose.type = Expose;
+  ex.xexpose.window = b;
+  ex.xexpose.width = 10;
+  ex.xexpose.height = 10;
+  XSendEvent(dpy_, b, False, ExposureMask, &ex);
+  XSync(dpy_, False);
+  g_gate = false;
+  // The queue drains: what was beyond the threshold is dropped, the 0xFF
+  // requests and the Expose are still handled.
+  ASSERT_TRUE(Until([&] { return g_ind.exposes[AREA_B].load() > expose0; }));
+  ASSERT_TRUE(Until([&] { return g_ind.draws[AREA_B].load() >= draws0 + 1 + 3; }))
+      << "draws " << g_ind.draws[AREA_B].load() - draws0 << " dropped " << g_ind.dropped[AREA_B].load() - drop0;
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const int dropped = g_ind.dropped[AREA_B].load() - drop0;
+  EXPECT_GE(dropped, 50);
+  EXPECT_LE(dropped, 150);
+  EXPECT_EQ(g_ind.draws[AREA_B].load() - draws0 + dropped, 1 + 150 + 3);
+  // Recovered: a later request is drawn.
+  const int d1 = g_ind.draws[AREA_B].load();
+  Send(b, 0x41, TID_AREA_B, TID_IND);
+  EXPECT_TRUE(Until([&] { return g_ind.draws[AREA_B].load() > d1; }));
+}
+
+}  // namespace

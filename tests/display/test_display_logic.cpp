@@ -1,0 +1,191 @@
+// The display manager's matrix, synchronisation choice, colour mode, screen
+// announcements, capture throttle and flood control.
+#include <gtest/gtest.h>
+
+#include "ctrlmain/display/core/IndLogic.h"
+
+namespace {
+
+// Plays a sequence of (event) through the matrix and returns the actions.
+std::vector<IndAction> Play(int16_t* state, std::initializer_list<int> events) {
+  std::vector<IndAction> acts;
+  for (int ev : events) {
+    const IndCell c = Ind_Matrix_Cell(*state, ev);
+    acts.push_back(c.act);
+    if (c.next != IND_ST_KEEP) *state = c.next;
+  }
+  return acts;
+}
+
+TEST(DisplayMatrix, SequentialStartAndReverseStop) {
+  int16_t s = IND_ST_FULL_STARTING;
+  auto acts = Play(&s, {IND_EV_FULL_IDLE, IND_EV_A_IDLE, IND_EV_B_IDLE, IND_EV_C_IDLE,
+                        IND_EV_BC_IDLE, IND_EV_D_IDLE});
+  EXPECT_EQ(s, IND_ST_RUNNING);
+  EXPECT_EQ(acts, (std::vector<IndAction>{IND_ACT_A_WAKEUP, IND_ACT_B_WAKEUP, IND_ACT_C_WAKEUP,
+                                          IND_ACT_BC_WAKEUP, IND_ACT_D_WAKEUP, IND_ACT_CTRL_IDLE}));
+  // Out-of-order idle is rejected.
+  int16_t s2 = IND_ST_A_STARTING;
+  EXPECT_EQ(Play(&s2, {IND_EV_C_IDLE})[0], IND_ACT_REJECT);
+  EXPECT_EQ(s2, IND_ST_A_STARTING);
+
+  acts = Play(&s, {IND_EV_TERM_REQ, IND_EV_D_TERM, IND_EV_BC_TERM, IND_EV_C_TERM, IND_EV_B_TERM,
+                   IND_EV_A_TERM, IND_EV_FULL_TERM});
+  EXPECT_EQ(s, IND_ST_ENDED);
+  EXPECT_EQ(acts, (std::vector<IndAction>{IND_ACT_D_TERMREQ, IND_ACT_BC_TERMREQ, IND_ACT_C_TERMREQ,
+                                          IND_ACT_B_TERMREQ, IND_ACT_A_TERMREQ, IND_ACT_M_TERMREQ,
+                                          IND_ACT_CTRL_TERMANS}));
+}
+
+TEST(DisplayMatrix, TerminationWhileAreaCStarting) {
+  int16_t s = IND_ST_C_STARTING;
+  auto acts = Play(&s, {IND_EV_TERM_REQ, IND_EV_C_TERM, IND_EV_B_TERM, IND_EV_A_TERM, IND_EV_FULL_TERM});
+  EXPECT_EQ(acts, (std::vector<IndAction>{IND_ACT_C_TERMREQ, IND_ACT_B_TERMREQ, IND_ACT_A_TERMREQ,
+                                          IND_ACT_M_TERMREQ, IND_ACT_CTRL_TERMANS}));
+  EXPECT_EQ(s, IND_ST_ENDED);
+}
+
+TEST(DisplayMatrix, ErrorsAndErrorStateStop) {
+  // An error of a started thread leads to the error state; of one not yet
+  // started it is rejected; radio frames are still decoded there.
+  int16_t s = IND_ST_B_STARTING;
+  EXPECT_EQ(Play(&s, {IND_EV_C_ERR})[0], IND_ACT_REJECT);
+  EXPECT_EQ(Play(&s, {IND_EV_A_ERR})[0], IND_ACT_CTRL_ERRIND);
+  EXPECT_EQ(s, IND_ST_ERROR);
+  EXPECT_EQ(Play(&s, {IND_EV_RADIO})[0], IND_ACT_ANALIZE);
+  EXPECT_EQ(Play(&s, {IND_EV_TERM_REQ})[0], IND_ACT_MABCD_TERMREQ);
+  // Failed B start: only A and the full screen were started.
+  bool started[6] = {true, true, false, false, false, false};
+  int which = 0;
+  EXPECT_EQ(Ind_StopFrom(started, &which), IND_ST_STOP_A);
+  EXPECT_EQ(which, 1);
+  bool none[6] = {};
+  EXPECT_EQ(Ind_StopFrom(none, &which), IND_ST_ENDED);
+  // While stopping, errors keep the state.
+  int16_t st = IND_ST_STOP_BC;
+  EXPECT_EQ(Play(&st, {IND_EV_D_ERR})[0], IND_ACT_CTRL_ERRIND);
+  EXPECT_EQ(st, IND_ST_STOP_BC);
+  // Out-of-range lookups reject.
+  EXPECT_EQ(Ind_Matrix_Cell(99, 0).act, IND_ACT_REJECT);
+  EXPECT_EQ(Ind_Matrix_Cell(0, 22).act, IND_ACT_REJECT);
+  EXPECT_EQ(Ind_Matrix_Cell(-1, -1).act, IND_ACT_REJECT);
+}
+
+TEST(DisplayMatrix, EventMapping) {
+  struct Case { uint8_t sid, eid; int ev; } cases[] = {
+      {0x11, 0x10, 0}, {0x11, 0x20, 1}, {0x60, 0x01, 2}, {0x60, 0xFF, 3}, {0x60, 0x21, 4},
+      {0x60, 0x33, 5}, {0x70, 0x01, 6}, {0x80, 0xFF, 10}, {0x90, 0x21, 14}, {0xA0, 0x01, 15},
+      {0xB0, 0x21, 20}, {0x20, 0x02, 21}, {0x20, 0x01, -1}, {0x13, 0x04, -1}, {0x11, 0x02, -1},
+      {0xC0, 0x01, -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IndMain_Ev_Set(c.sid, c.eid), c.ev) << std::hex << int(c.sid) << " " << int(c.eid);
+}
+
+TEST(DisplaySync, ScreenChosenAtSync) {
+  struct Case { uint8_t d0, d1, mode0; uint32_t mode; int16_t state; } cases[] = {
+      {0x00, 0, 0, 0x02590000, 0}, {0x09, 0, 0, 0x02590000, 0}, {0x0F, 0, 0, 0x02590000, 0},
+      {0x01, 0, 0x00, 0x00010000, 0}, {0x01, 0, 0x10, 0x00010100, 2},
+      {0x01, 0, 0x20, 0x00010200, 4}, {0x01, 0, 0x50, 0x00010300, 6},
+      {0x01, 0, 0x80, 0x00010400, 8}, {0x01, 0, 0xD0, 0x00010500, 10},
+      {0x01, 0, 0x60, 0x02590000, 0}, {0x01, 0, 0xE0, 0x02590000, 0},
+      {0x02, 0, 0, 0x05DD0000, 0}, {0x03, 0, 0, 0x01F50000, 0}, {0x04, 0, 0, 0x03E90000, 0},
+      {0x05, 0, 0, 0x03850100, 0}, {0x06, 0x00, 0, 0x03210000, 0}, {0x06, 0x40, 0, 0x03210001, 1},
+      {0x06, 0xC0, 0, 0x03210001, 1}, {0x06, 0x80, 0, 0x03210002, 2}, {0x07, 0x80, 0, 0x02BD0002, 2},
+      {0x08, 0, 0, 0x06A50000, 0}, {0x31, 0, 0, 0x00010000, 0},
+  };
+  for (const auto& c : cases) {
+    const uint8_t d[3] = {c.d0, c.d1, 0};
+    const SyncChoice ch = IndMain_GetSyncScreenNo(d, c.mode0, false);
+    EXPECT_EQ(ch.mode, c.mode) << std::hex << int(c.d0) << " " << int(c.d1) << " " << int(c.mode0);
+    EXPECT_EQ(ch.state, c.state);
+    EXPECT_EQ(ch.af_start, (c.d0 & 0x0F) == 2);
+  }
+  const uint8_t lb[3] = {0x03, 0, 0};
+  EXPECT_EQ(IndMain_GetSyncScreenNo(lb, 0, true).mode, 0x01F50007u);
+}
+
+TEST(DisplaySync, ColourModes) {
+  for (int v = 0; v < 8; ++v) EXPECT_EQ(ColorMode_AtSync(uint8_t(v << 4)), (v >= 1 && v <= 4) ? v - 1 : 4);
+  IndDecoded d{};
+  d.ucColorMode = 4;
+  EXPECT_FALSE(ColorMode_Update(&d, 0x21));  // first sighting
+  EXPECT_EQ(d.ucColorMode, 4);
+  EXPECT_TRUE(ColorMode_Update(&d, 0x21));   // confirmed
+  EXPECT_EQ(d.ucColorMode, 1);
+  EXPECT_FALSE(ColorMode_Update(&d, 0x51));
+  EXPECT_FALSE(ColorMode_Update(&d, 0x31));  // not two in a row
+  EXPECT_EQ(d.ucColorMode, 1);
+  for (uint8_t keep : {uint8_t(0x01), uint8_t(0x61), uint8_t(0x71)}) {
+    EXPECT_FALSE(ColorMode_Update(&d, keep));
+    EXPECT_FALSE(ColorMode_Update(&d, keep));
+    EXPECT_EQ(d.ucColorMode, 1);
+  }
+  EXPECT_FALSE(ColorMode_Update(&d, 0x51));
+  EXPECT_TRUE(ColorMode_Update(&d, 0x51));
+  EXPECT_EQ(d.ucColorMode, 4);
+}
+
+TEST(DisplaySync, ScreenAnnouncementNeedsTwoFrames) {
+  IndDecoded d{};
+  d.ucS1 = 2;
+  bool err = false;
+  const uint8_t scope[3] = {0x02, 0, 0};
+  EXPECT_EQ(Ind_Disp_AreaA_Data_Anl_Routine(&d, scope, 0x00, 0, 0x00010000, &err), 0x02);
+  const uint8_t logbook[3] = {0x04, 0, 0};
+  EXPECT_EQ(Ind_Disp_AreaA_Data_Anl_Routine(&d, logbook, 0x00, 0, 0x00010000, &err), 0x02);
+  EXPECT_EQ(Ind_Disp_AreaA_Data_Anl_Routine(&d, logbook, 0x00, 0, 0x00010000, &err), 0x18);
+  EXPECT_EQ(Ind_Disp_AreaA_Data_Anl_Routine(&d, logbook, 0x00, 0, 0x01F50000, &err), 0x02);
+  struct Case { uint8_t d0, d1, mode0, rot; uint32_t shown; uint8_t eff; bool err; } cases[] = {
+      {0x01, 0, 0, 0, 0x00010000, 0x28, false}, {0x02, 0, 0x20, 0, 0x00010000, 0x05, false},
+      {0x02, 0, 0xA0, 0, 0x00010300, 0x06, false}, {0x02, 0, 0x10, 0, 0x00010100, 0x02, false},
+      {0x03, 0, 0, 0, 0x00010000, 0x10, false}, {0x05, 0, 0, 0, 0x00010000, 0x20, false},
+      {0x06, 0, 0, 3, 0x00010000, 0x42, false}, {0x07, 0x40, 0, 0, 0x00010000, 0x39, false},
+      {0x08, 0x80, 0, 0, 0x00010000, 0x32, false}, {0x08, 0xC0, 0, 0, 0x00010000, 0x02, true},
+      {0x09, 0, 0, 0, 0x00010000, 0x50, false}, {0x0A, 0, 0, 0, 0x00010000, 0x02, true},
+  };
+  for (const auto& c : cases) {
+    IndDecoded dd{};
+    dd.ucS1 = c.d0 & 0x0F;
+    const uint8_t di[3] = {c.d0, c.d1, 0};
+    EXPECT_EQ(Ind_Disp_AreaA_Data_Anl_Routine(&dd, di, c.mode0, c.rot, c.shown, &err), c.eff) << std::hex << int(c.d0);
+    EXPECT_EQ(err, c.err);
+  }
+}
+
+TEST(DisplaySync, CaptureRequestsThrottled) {
+  const uint8_t req[7] = {0x5A, 0xF2, 0x9E, 0xC2, 0x7F, 0xF0, 0};
+  const uint8_t other[7] = {0x5A, 0xF2, 0x9E, 0xC2, 0x7F, 0xF1, 0};
+  EXPECT_TRUE(Is_CaptureRequest(req, 7));
+  EXPECT_FALSE(Is_CaptureRequest(other, 7));
+  EXPECT_FALSE(Is_CaptureRequest(req, 5));
+  CaptureThrottle t;
+  int events = 0;
+  for (int64_t at : {10000, 12000}) events += t.Accept(at);  // 2 s apart: one
+  EXPECT_EQ(events, 1);
+  EXPECT_FALSE(t.Accept(13000));  // exactly 3 s: still refused
+  EXPECT_TRUE(t.Accept(13001));
+}
+
+TEST(DisplayFlood, DropsAboveThresholdUntilQueueEmpty) {
+  FloodCtl b;  // Area B: above 100 queued
+  int handled = 0;
+  for (int q = 149; q >= 1; --q) handled += b.Accept(q);
+  // Queue depths 149..101 would be dropped; dropping mode holds to the end.
+  EXPECT_EQ(handled, 0);
+  EXPECT_TRUE(b.Accept(0));  // queue found empty: recovered
+  EXPECT_TRUE(b.Accept(50));
+
+  FloodCtl c{120, 99};  // Area C: only after more than 99 handled
+  handled = 0;
+  for (int i = 0; i < 100; ++i) handled += c.Accept(500);
+  EXPECT_EQ(handled, 100);
+  EXPECT_FALSE(c.Accept(121));
+  EXPECT_FALSE(c.Accept(3));
+  EXPECT_TRUE(c.Accept(0));
+
+  FloodCtl d;
+  d.enabled = false;
+  EXPECT_TRUE(d.Accept(1000));
+}
+
+}  // namespace
