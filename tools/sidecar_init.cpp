@@ -1,10 +1,12 @@
-// sidecar-init DIR [--radio DEV] [--gps DEV] [--key KEY]
+// sidecar-init DIR [--radio DEV] [--gps DEV] [--key KEY] [--data DATADIR]
 //
 // Creates a working directory the programs can start in: "System_File" (a
 // System V key derived from the directory's path, the data directory and the
 // port names), "System_Set_File" with factory defaults, "Platform.conf" with
 // the desktop defaults, and the folders the unit uses.  An existing
-// "Platform.conf" and the user's own settings are kept.
+// "Platform.conf" and the user's own settings are kept.  The reference tables
+// are built by the unit's own import from the data folder (--data, else
+// $SIDECAR_DATA, else the source tree's data/ found above the executable).
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -16,6 +18,7 @@
 #include <string>
 
 #include "common/SettingsDefaults.h"
+#include "ctrlmain/refdb/RefDbInit.h"
 #include "common/System_File.h"
 #include "platform/PlatformConf.h"
 
@@ -43,7 +46,7 @@ key_t key_for(const std::string& path) {
 }
 
 int usage() {
-  fprintf(stderr, "usage: sidecar-init DIR [--radio DEV] [--gps DEV] [--key KEY]\n");
+  fprintf(stderr, "usage: sidecar-init DIR [--radio DEV] [--gps DEV] [--key KEY] [--data DATADIR]\n");
   return 2;
 }
 
@@ -53,6 +56,24 @@ bool mkdir_p(const std::string& p) {
   return false;
 }
 
+// The data folder: $SIDECAR_DATA, else data/ of the source tree above the
+// executable (build/<type>/tools/sidecar-init).
+std::string default_data_dir() {
+  if (const char* e = getenv("SIDECAR_DATA"); e && *e) return e;
+  char exe[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return "data";
+  std::string d(exe, size_t(n));
+  for (int up = 0; up < 5; ++up) {
+    size_t slash = d.rfind('/');
+    if (slash == std::string::npos || slash == 0) break;
+    d.resize(slash);
+    struct stat st;
+    if (stat((d + "/data/HXA_PREFIX.txt").c_str(), &st) == 0) return d + "/data";
+  }
+  return "data";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,12 +81,14 @@ int main(int argc, char** argv) {
   std::string dir = argv[1];
   std::string radio = "/dev/ttyS1", gps = "/dev/ttyS2";
   long key = -1;
+  std::string data;
   for (int i = 2; i < argc; ++i) {
     std::string a = argv[i];
     if (i + 1 >= argc) return usage();
     if (a == "--radio") radio = argv[++i];
     else if (a == "--gps") gps = argv[++i];
     else if (a == "--key") key = strtol(argv[++i], nullptr, 0);
+    else if (a == "--data") data = argv[++i];
     else return usage();
   }
   if (!mkdir_p(dir)) return 1;
@@ -114,6 +137,17 @@ int main(int argc, char** argv) {
   }
   for (const char* sub : {"card", "LogBook", "LogBookINI"})
     if (!mkdir_p(wd + "/" + sub)) return 1;
+
+  // Reference tables: the six card files through the unit's import, the
+  // others through our writers.
+  if (data.empty()) data = default_data_dir();
+  DbUpdateRun run;
+  std::string err;
+  if (RefDb_Init_Workdir(data.c_str(), wd.c_str(), &run, &err) != 0) {
+    for (const std::string& l : run.lines) fprintf(stderr, "sidecar-init: %s\n", l.c_str());
+    fprintf(stderr, "sidecar-init: reference tables from %s: %s\n", data.c_str(), err.c_str());
+    return 1;
+  }
 
   printf("%s: key 0x%08x, radio %s, gps %s\n", wd.c_str(), unsigned(sys.key), radio.c_str(), gps.c_str());
   return 0;
