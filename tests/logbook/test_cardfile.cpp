@@ -1,0 +1,232 @@
+// File_LS on real folders: list, propose, save, load, delete, names, a card
+// that is missing, and a full card (a small tmpfs when we may mount one, and
+// the layer's fault injection everywhere).  Also the file screen's save and
+// load flows on top of it.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+
+#include "ctrlmain/cardfile/File_LS.h"
+#include "ctrlmain/logbook/LogFileFlow.h"
+#include "ctrlmain/logbook/LogIni.h"
+#include "logbook/LogTestUtil.h"
+#include "platform/CardVolume.h"
+
+using namespace logtest;
+
+namespace {
+
+struct Fixture {
+  TempDir dir;
+  PlatformConf conf;
+  std::unique_ptr<CardVolume> card;
+  zb410q_file_ls_info_tbl t{};
+  std::unique_ptr<zb410q_filelist_tbl> list{new zb410q_filelist_tbl};
+  Fixture() {
+    dir.Sub("card");
+    conf.Load(dir.path());
+    card = std::make_unique<CardVolume>(conf);
+    File_LS_MakeFileInfoTbl(1, "/LogBookExt/", "Log", "adi", "/dev/sda1", "", "vfat", &t,
+                            dir.path().c_str(), card.get());
+  }
+  std::string Folder() const { return dir.path() + "/card/LogBookExt"; }
+  uint8_t Save(const char* name, const std::string& data) {
+    uint8_t code = 0xFF;
+    File_LS_Save_ProvideFunc(&code, name, data.data(), data.size(), &t);
+    return code;
+  }
+};
+
+TEST(FileLS, ListProposeSaveLoadDelete) {
+  Fixture f;
+  uint8_t code;
+  // No folder yet: list fails with the holder code; proposing gives 000.
+  EXPECT_EQ(File_LS_Get_FileList(&code, &f.t, f.list.get()), 1);
+  EXPECT_EQ(code, FLS_FOLDER);
+  char name[246];
+  ASSERT_EQ(File_LS_Get_FileName(name, "Log", "adi", f.list.get()), 0);
+  EXPECT_STREQ(name, "Log000.adi");
+  EXPECT_EQ(f.Save("Log001.adi", "one"), FLS_OK);
+  struct stat st;
+  ASSERT_EQ(stat(f.Folder().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0755u);
+  ASSERT_EQ(File_LS_Get_FileList(&code, &f.t, f.list.get()), 0);
+  EXPECT_EQ(f.list->ulFileListNum, 1u);
+  ASSERT_EQ(File_LS_Get_FileName(name, "Log", "adi", f.list.get()), 0);
+  EXPECT_STREQ(name, "Log000.adi");
+  EXPECT_EQ(f.Save("Log000.adi", "zero"), FLS_OK);
+  File_LS_Get_FileList(&code, &f.t, f.list.get());
+  File_LS_Get_FileName(name, "Log", "adi", f.list.get());
+  EXPECT_STREQ(name, "Log002.adi");
+  // Overwrite replaces whole; loads check sizes.
+  EXPECT_EQ(f.Save("Log000.adi", "replaced"), FLS_OK);
+  char buf[16] = {};
+  size_t len = 0;
+  EXPECT_EQ(File_LS_Load_Func(&code, sizeof buf, "Log000.adi", buf, &len, &f.t), 0);
+  EXPECT_EQ(std::string(buf, len), "replaced");
+  EXPECT_EQ(File_LS_Load_Func(&code, 4, "Log000.adi", buf, &len, &f.t), 1);
+  EXPECT_EQ(code, FLS_SHORT);
+  EXPECT_EQ(File_LS_Load_ProvideFunc(&code, "Log001.adi", buf, 4, &f.t), 1);
+  EXPECT_EQ(code, FLS_SHORT);
+  EXPECT_EQ(File_LS_Load_Func_1(&code, 0, "Log001.adi", nullptr, nullptr, &f.t), 0);
+  EXPECT_EQ(File_LS_Del(&code, 0, "Log001.adi", 0, &f.t), 0);
+  EXPECT_EQ(File_LS_Load_ProvideFunc_1(&code, "Log001.adi", nullptr, 0, &f.t), 1);
+  EXPECT_EQ(code, FLS_OPEN);
+  EXPECT_EQ(File_LS_Del(&code, 0, "Log001.adi", 0, &f.t), 1);
+  // Nothing temporary is left behind or listed.
+  File_LS_Get_FileList(&code, &f.t, f.list.get());
+  EXPECT_EQ(f.list->ulFileListNum, 1u);
+  // No card: 128 and nothing written.
+  Dir_Remove_Files(f.Folder().c_str());
+  rmdir(f.Folder().c_str());
+  rmdir((f.dir.path() + "/card").c_str());
+  EXPECT_EQ(f.Save("Log003.adi", "x"), FLS_MOUNT);
+  EXPECT_EQ(File_LS_Get_FileList(&code, &f.t, f.list.get()), 1);
+  EXPECT_EQ(code, FLS_MOUNT);
+  EXPECT_EQ(LogBook_File_MsgText(Ind_AreaB_LogBook_File_Disp_ErrorMSG(code, true, true)),
+            std::string("              CF CARD IS NOT READY."));
+}
+
+TEST(FileLS, NamesAreRefusedOrSavedExactlyAndRunNothing) {
+  Fixture f;
+  std::string n245(245, 'a'), n246(246, 'a');
+  struct Case {
+    std::string name;
+    uint8_t code;
+  } cases[] = {
+      {"", FLS_BAD_NAME},          {"../escape.adi", FLS_BAD_NAME}, {"a/b.adi", FLS_BAD_NAME},
+      {".hidden.adi", FLS_BAD_NAME}, {"tab\t.adi", FLS_BAD_NAME},    {n246, FLS_BAD_NAME},
+      {n245, FLS_OK},              {"a;touch pwned.adi", FLS_OK},   {"$(touch pwned).adi", FLS_OK},
+      {"with space.adi", FLS_OK},  {"`id`.adi", FLS_OK},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(f.Save(k.name.c_str(), "data"), k.code) << k.name;
+    if (k.code == FLS_OK) {
+      EXPECT_EQ(ReadFile(f.Folder() + "/" + k.name), "data") << k.name;
+    }
+  }
+  EXPECT_NE(access((f.dir.path() + "/escape.adi").c_str(), F_OK), 0);
+  EXPECT_NE(access("pwned", F_OK), 0);
+  EXPECT_NE(access((f.Folder() + "/pwned").c_str(), F_OK), 0);
+  // The logbook's own names hold at most 20 characters and a known extension.
+  EXPECT_EQ(LogBook_File_CheckSaveName("12345678901234567.adi"), FLS_BAD_NAME);
+  EXPECT_EQ(LogBook_File_CheckSaveName("1234567890123456.adi"), FLS_OK);
+  EXPECT_EQ(LogBook_File_CheckSaveName("Log001.ADI"), FLS_BAD_NAME);
+  EXPECT_EQ(LogBook_File_CheckSaveName("a;b $(c) ../d"), FLS_BAD_NAME);
+}
+
+void ExpectDiskFullKeepsOldFile(Fixture& f) {
+  std::string old(3000, 'o');
+  ASSERT_EQ(f.Save("Log000.adi", old), FLS_OK);
+  std::string big(200000, 'n');
+  EXPECT_EQ(f.Save("Log000.adi", big), FLS_DISK_FULL);
+  EXPECT_EQ(ReadFile(f.Folder() + "/Log000.adi"), old);
+  uint8_t code;
+  File_LS_Get_FileList(&code, &f.t, f.list.get());
+  EXPECT_EQ(f.list->ulFileListNum, 1u);  // no temporary file left
+  EXPECT_EQ(LogBook_File_MsgText(Ind_AreaB_LogBook_File_Disp_ErrorMSG(FLS_DISK_FULL, true, true)),
+            std::string("                         DISK FULL"));
+}
+
+TEST(FileLS, DiskFullOnASmallTmpfsKeepsTheOldFile) {
+  Fixture f;
+  std::string mp = f.dir.path() + "/card";
+  if (mount("sidecar-test", mp.c_str(), "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=64k") != 0)
+    GTEST_SKIP() << "cannot mount a tmpfs here (" << strerror(errno) << "); fault injection covers it";
+  ExpectDiskFullKeepsOldFile(f);
+  umount2(mp.c_str(), MNT_DETACH);
+}
+
+TEST(FileLS, DiskFullByFaultInjectionKeepsTheOldFile) {
+  struct Case {
+    long fail_after, free_bytes;
+  } cases[] = {{-1, 100000}, {1000, -1}, {0, -1}};
+  for (const Case& k : cases) {
+    Fixture f;
+    std::string old(3000, 'o');
+    ASSERT_EQ(f.Save("Log000.adi", old), FLS_OK);
+    File_LS_Fault_Set(k.fail_after, k.free_bytes);
+    EXPECT_EQ(f.Save("Log000.adi", std::string(200000, 'n')), FLS_DISK_FULL);
+    File_LS_Fault_Set(-1, -1);
+    EXPECT_EQ(ReadFile(f.Folder() + "/Log000.adi"), old);
+    uint8_t code;
+    File_LS_Get_FileList(&code, &f.t, f.list.get());
+    EXPECT_EQ(f.list->ulFileListNum, 1u);
+  }
+}
+
+// The file screen: save with the overwrite question, load, messages.
+TEST(LogFileFlow, SaveAsksBeforeOverwritingAndLoadReplacesTheLog) {
+  Fixture f;
+  zb410q_config_info cfg{};
+  auto c = NewCtrl(&cfg);
+  FillList(&c->stList, 3);
+  LogBook_FileScreen fs{};
+  ASSERT_EQ(LogBook_File_Init(&fs, f.dir.path().c_str(), f.card.get()), 0);
+  zb410q_file_ls_info_tbl ini{};
+  LogBook_Ini_MakeTbl(&ini, f.dir.path().c_str());
+  LogBook_FileContext ctx{c.get(), &ini, nullptr, FMT_ADIF, {1700000000, 0}};
+  LogBook_File_ToggleLoadSave(&fs);  // SAVE
+  LogBook_File_Refresh(&fs);
+  char proposed[246];
+  ASSERT_EQ(LogBook_File_ProposeName(&fs, FMT_CSV, proposed), 0);
+  EXPECT_STREQ(proposed, "Log000.csv");
+  // Typing: execute in name-entry mode does nothing.
+  LogBook_File_FileKey(&fs);
+  EXPECT_EQ(LogBook_File_Execute(&fs, &ctx, proposed).msg, LFM_SELECT_FILE);
+  LogBook_File_FileKey(&fs);
+  auto r = LogBook_File_Execute(&fs, &ctx, proposed);
+  EXPECT_TRUE(r.saved);
+  EXPECT_STREQ(c->stList.cName, "Log000.csv");
+  struct stat st;
+  ASSERT_EQ(stat((f.Folder() + "/Log000.csv").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtime, 1700000000);
+  // The same name typed again: asked first, saved on the second execute.
+  fs.cursor = fs.list->ulFileListNum;
+  c->stList.ulCount = 2;
+  r = LogBook_File_Execute(&fs, &ctx, "Log000.csv");
+  EXPECT_EQ(r.msg, LFM_SAME_NAME);
+  EXPECT_FALSE(r.saved);
+  // Over a listed file: "ARE YOU SURE TO OVER WRITE?" then saved.
+  fs.cursor = 0;
+  fs.pending = false;
+  r = LogBook_File_Execute(&fs, &ctx, nullptr);
+  EXPECT_EQ(r.msg, LFM_OVERWRITE);
+  EXPECT_STREQ(LogBook_File_MsgText(r.msg), "ARE YOU SURE TO OVER WRITE?");
+  r = LogBook_File_Execute(&fs, &ctx, nullptr);
+  EXPECT_TRUE(r.saved);
+  // Bad names are refused.
+  fs.cursor = fs.list->ulFileListNum;
+  EXPECT_EQ(LogBook_File_Execute(&fs, &ctx, "").msg, LFM_INVALID_NAME);
+  EXPECT_EQ(LogBook_File_Execute(&fs, &ctx, "../x.adi").msg, LFM_INVALID_NAME);
+
+  // LOAD: the file's two records replace the log; LogBookInit.ini follows.
+  LogBook_File_ToggleLoadSave(&fs);
+  FillList(&c->stList, 7);
+  fs.cursor = 0;
+  r = LogBook_File_Execute(&fs, &ctx, nullptr);
+  EXPECT_TRUE(r.loaded);
+  EXPECT_EQ(c->stList.ulCount, 2u);
+  EXPECT_EQ(ReadFile(f.dir.path() + "/LogBookINI/LogBookInit.ini").size(), 29u + 2 * 228u);
+  // A file with no record, a broken-off load, an unknown extension: unchanged.
+  WriteFile(f.Folder() + "/empty.adi", "nothing here");
+  WriteFile(f.Folder() + "/Log009.ADI", "<call:4>W1AW<eor>");
+  LogBook_File_Refresh(&fs);
+  for (uint32_t i = 0; i < fs.list->ulFileListNum; ++i) {
+    std::string n = fs.list->cFileName[i];
+    if (n == "Log000.csv") continue;
+    fs.cursor = i;
+    r = LogBook_File_Execute(&fs, &ctx, nullptr);
+    EXPECT_FALSE(r.loaded) << n;
+    EXPECT_EQ(r.msg, LFM_WENT_WRONG) << n;
+    EXPECT_EQ(c->stList.ulCount, 2u) << n;
+  }
+  c->ucFileLoadBreak = 1;
+  for (uint32_t i = 0; i < fs.list->ulFileListNum; ++i)
+    if (std::string(fs.list->cFileName[i]) == "Log000.csv") fs.cursor = i;
+  FillList(&c->stList, 5);
+  EXPECT_FALSE(LogBook_File_Execute(&fs, &ctx, nullptr).loaded);
+  EXPECT_EQ(c->stList.ulCount, 5u);
+  LogBook_File_Free(&fs);
+}
+
+}  // namespace
