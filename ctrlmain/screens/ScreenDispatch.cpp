@@ -1,0 +1,463 @@
+// Key dispatch and screen change (see ScreenDispatch.h).
+#include "ctrlmain/screens/ScreenDispatch.h"
+
+#include <cstdio>
+
+#include "common/Event.h"
+#include "common/Log.h"
+
+namespace {
+
+// Error-log position bytes of this module: 0x50 (display manager), 0x60.
+int report(ScreenCtl* c, uint8_t pos2, const char* fmt, unsigned a, unsigned b = 0) {
+  char m[12];
+  snprintf(m, sizeof m, fmt, a, b);
+  ++c->uErrors;
+  Log_Sw(TID_IND, 0x50, 0x60, pos2, LOG_ID_RANGE, m);
+  return 1;
+}
+
+int refuse(ScreenCtl* c, uint8_t pos2, const char* fmt, unsigned a) {
+  report(c, pos2, fmt, a);
+  return -1;
+}
+
+// View group of a scope data command: 0 single, 1 dual, 2 window, -1 none.
+int scope_group(uint8_t cmd) {
+  switch (cmd) {
+    case 0x03: case 0x07: case 0x0A: return 0;
+    case 0x05: case 0x08: case 0x0B: return 1;
+    case 0x06: case 0x09: case 0x0C: return 2;
+    default: return -1;
+  }
+}
+
+// View group chosen by the top bits of ucMode[0]: 000 single, 001/010 dual,
+// 100/101/110 window, -1 for 011 and 111.
+int mode0_group(uint8_t mode0) {
+  switch (mode0 >> 5) {
+    case 0: return 0;
+    case 1: case 2: return 1;
+    case 4: case 5: case 6: return 2;
+    default: return -1;
+  }
+}
+
+// Scope mode word of a view group and receiver, with the group's own page
+// (single 0, dual 2, window 4).
+uint32_t scope_mode(int group, uint32_t rx) {
+  const uint32_t sub = uint32_t(2 * group) + (rx & 1);
+  return Mode_Make(SCR_SCOPE, sub, uint32_t(2 * group));
+}
+
+// The view of a scope group is shown on one of its data pages.
+bool scope_view_shown(uint32_t mode, int group) {
+  if (!Mode_IsScope(mode) || int(Screen_Sub(mode) / 2) != group) return false;
+  const uint32_t page = Mode_Page(mode);
+  switch (group) {
+    case 0: return page == 0x00 || page == 0x06;
+    case 1: return page == 0x02 || page == 0x07;
+    default: return page == 0x04;
+  }
+}
+
+uint8_t main_area(uint32_t mode) { return Screen_Areas(mode) == AREAS_BC ? SA_BC : SA_C; }
+
+void add_action(const ScreenCtl* c, ScrAction act, int16_t event, EffectList* fx) {
+  Effect x{EFF_ACTION};
+  x.act = act;
+  x.mode = c->bScreenMode;
+  x.state = c->bScreenState;
+  x.event = event;
+  fx->Add(x);
+}
+
+void add_mode(EffKind k, uint32_t mode, EffectList* fx) {
+  Effect x{k};
+  x.mode = mode;
+  fx->Add(x);
+}
+
+bool logo_shown(const ScreenCtl* c) { return Screen_No(c->bScreenMode) == SCR_LOGO; }
+
+}  // namespace
+
+void IndMain_FKeyCtrlTbl_Init(ScreenCtl* c) { c->stFKeyCtrlTbl = FKeyCtrl{}; }
+
+void IndMain_FuncDispCtrlTbl_Init(ScreenCtl* c) {
+  c->ucFuncDispFlag = 1;
+  c->ucFuncDispFlagSent = 0xFF;
+}
+
+void Scr_Redraw_Panels(uint32_t mode, uint8_t eid, EffectList* fx) {
+  switch (Screen_Areas(mode)) {
+    case AREAS_BC: fx->Redraw(SA_BC, eid); break;
+    case AREAS_B_C:
+      fx->Redraw(SA_B, eid);
+      fx->Redraw(SA_C, eid);
+      break;
+    default: break;
+  }
+}
+
+// ---- function keys ----
+//
+// Key byte ucFKey: low 3 bits the key (1..6 function keys 1..6, 7 key 7),
+// bit 3 the alternative of key 7, high nibble a press counter the radio
+// advances on every press of the same key.
+int Ind_Disp_ScopeFKey_Anl_Routine(ScreenCtl* c, uint8_t fkey, uint32_t mode) {
+  FKeyCtrl& k = c->stFKeyCtrlTbl;
+  if (mode != k.mode_at_key) {
+    // A new screen or page: the byte the radio still reports belongs to the
+    // old one.  Take it whole as the last key, so that no old key is replayed
+    // whatever its counter (bytes of 16 and more included).
+    k.mode_at_key = mode;
+    k.last_key = fkey;
+  }
+  if (fkey == k.last_key) {
+    k.active = 1;
+    k.count = 0;
+    return 0;
+  }
+  const int key = fkey & 7;
+  if (key == 0) {
+    k.active = 0;
+    k.count = 0;
+    k.last_key = fkey;
+    return report(c, 0x01, "%02x", fkey);
+  }
+  int count = 1;
+  if ((fkey & 7) == (k.last_key & 7)) {
+    count = (fkey >> 4) - ((k.last_key >> 4) & 0x0F);
+    if (count < 0) count += 16;
+  }
+  k.last_key = fkey;
+  k.count = int16_t(count);
+  k.active = 1;
+  if (key <= 6) {
+    k.event = int16_t(key - 1);
+  } else {
+    const uint32_t sub = Screen_Sub(mode);
+    const bool wm_sub = Screen_No(mode) == SCR_WORLDMAP && sub >= 0x01 && sub <= 0x0A;
+    k.event = (wm_sub && (fkey & 0x08)) ? SEV_KEY9 : SEV_KEY7;
+  }
+  return 0;
+}
+
+// ---- per-command screen logic ----
+int Ind_Disp_Ev_Set_Screen(ScreenCtl* c, const ScrFrame& f, EffectList* fx) {
+  const uint8_t e = f.eff_cmd;
+  if (logo_shown(c)) return refuse(c, 0x02, "logo %02x", e);
+  const uint32_t mode = c->bScreenMode;
+  const uint32_t scr = Screen_No(mode);
+  const bool subst = f.Substituted();
+  auto set = [&](int16_t ev) {
+    c->bScreenEvent = ev;
+    return 0;
+  };
+  if (e == 0x02) {
+    if (Ind_Disp_ScopeFKey_Anl_Routine(c, f.fkey, mode)) return -1;
+    return 0;
+  }
+  const int g = scope_group(e);
+  if (g >= 0) {
+    c->ucScopeRx[g] = (f.mode0 >> 4) & 1;
+    if (subst) return set(SEV_CHANGE);
+    if (scope_view_shown(mode, g)) return set(SEV_REFRESH);
+    return 1;
+  }
+  switch (e) {
+    case 0x04: {  // direct choice of the view from ucMode[0]
+      const int vg = mode0_group(f.mode0);
+      if (vg < 0) return refuse(c, 0x03, "m0 %02x", f.mode0);
+      const int16_t target = int16_t(4 * vg + 2 * ((f.mode0 >> 4) & 1));
+      c->ucScopeRx[vg] = (f.mode0 >> 4) & 1;
+      if (scr != SCR_SCOPE) return set(SEV_CHANGE);
+      if (c->bScreenState / 2 == target / 2) return set(SEV_REFRESH);
+      c->bScreenState = target;
+      return set(SEV_KEY1);
+    }
+    case 0x10:
+      if (scr == SCR_AFSCOPE) {
+        const int ev = f.af_event;
+        if (ev == 1 || ev == 2 || ev == 3 || ev == 5 || ev == 6) return set(int16_t(ev));
+        if (!subst) return set(SEV_REFRESH);
+        return 1;
+      }
+      if (subst) {
+        fx->Simple(EFF_AF_START);
+        return set(SEV_CHANGE);
+      }
+      return 1;
+    case 0x18:
+      if (scr == SCR_LOGBOOK) return set(SEV_REFRESH);
+      return subst ? set(SEV_CHANGE) : 1;
+    case 0x20:
+      if (scr == SCR_TEMPSWR) return set(SEV_KEY1);
+      return subst ? set(SEV_CHANGE) : 1;
+    case 0x28:
+      if (scr == SCR_ROTATOR && c->bRotatorMapUse) return set(SEV_KEY1);
+      if (scr == SCR_WORLDMAP) return set(SEV_REFRESH);
+      return subst ? set(SEV_CHANGE) : 1;
+    case 0x30: case 0x31: case 0x32:
+    case 0x38: case 0x39: case 0x3A: {
+      const bool menu = e < 0x38;
+      const uint32_t own = menu ? SCR_MENU : SCR_MEMCH;
+      const int page = e - (menu ? 0x30 : 0x38);
+      if (!subst) {
+        if (page == 0 && scr == own) return set(SEV_REFRESH);
+        return 1;
+      }
+      if (scr == own) {
+        if (page == 0) {  // back to the list page
+          if (c->bScreenState == 0) return set(SEV_REFRESH);
+          return set(1);
+        }
+        c->bScreenState = 0;
+        return set(int16_t(page));  // 1 load page, 2 save page
+      }
+      add_action(c, menu ? A_Ind_Dips_Method_Menu_DisplayKey : A_Ind_Dips_Method_MemCh_DisplayKey,
+                 SEV_CHANGE, fx);
+      return set(SEV_CHANGE);
+    }
+    case 0x34: case 0x3C: {  // a block from the radio for the save page
+      const uint32_t save = e == 0x34 ? 0x02BD0002u : 0x03210002u;
+      if (mode != save) return refuse(c, 0x04, "blk %02x", e);
+      fx->Simple(EFF_STORE_BLOCK, e);
+      c->bScreenState = 2;
+      return set(2);
+    }
+    case 0x35: case 0x3D: {  // load acknowledged
+      const uint32_t load = e == 0x35 ? 0x02BD0001u : 0x03210001u;
+      if (mode != load) return refuse(c, 0x05, "ack %02x", e);
+      c->bScreenState = 1;
+      return set(2);
+    }
+    case 0x40: case 0x41: case 0x42:
+      if (scr == SCR_ROTATOR) {
+        const int want = f.rot_rotator_mode >= 1 && f.rot_rotator_mode <= 3 ? f.rot_rotator_mode - 1
+                                                                             : int(Mode_Page(mode));
+        if (want != int(Mode_Page(mode))) {
+          // Mode_Move from the row before the wanted page: 2 -> 0, 0 -> 1, 1 -> 2.
+          static const int16_t kFrom[3] = {2, 0, 1};
+          c->bScreenState = kFrom[want];
+          return set(3);
+        }
+        return set(1);
+      }
+      return subst ? set(SEV_CHANGE) : 1;
+    case 0x50:
+      if (scr == SCR_CWT) return set(SEV_REFRESH);
+      if (subst) {
+        add_action(c, A_Ind_Dips_Method_CWT_DisplayKey, SEV_CHANGE, fx);
+        return set(SEV_CHANGE);
+      }
+      return 1;
+    case 0xA4: case 0xA5: case 0xA6: case 0xA7: case 0xAE: case 0xAF: case 0xB0: case 0xB1:
+      if (Ind_Disp_Next_bScreenMode_Get_FKEY_F8(c, e, f.mode0) == Mode_Masked(mode))
+        return set(SEV_REFRESH);
+      return subst ? set(SEV_CHANGE) : 1;
+    default:
+      return refuse(c, 0x06, "cmd %02x", e);
+  }
+}
+
+// ---- next sub-state ----
+int Ind_Disp_St_Set(ScreenCtl* c, const ScrCell& cell, bool cell_ok) {
+  const uint32_t mode = c->bScreenMode;
+  if (!cell_ok) {
+    c->bScreenState = Screen_Derive_State(mode);
+    return 1;
+  }
+  if (c->bLogBookBusy && Screen_No(c->bTempBackUpScreenMode) == SCR_LOGBOOK &&
+      Screen_No(mode) == SCR_LOGBOOK)
+    return 0;  // the logbook's selection or input keeps its row
+  int16_t next = cell.next;
+  if (next == SUBST_KEEP) return 0;
+  if (next == SUBST_DERIVE) next = Screen_Derive_State(mode);
+  const ScreenInfo* s = Screen_Find(Screen_No(mode));
+  const int rows = s ? s->rows : 0;
+  if (next < 0 || next >= (rows > 0 ? rows : 1)) {
+    report(c, 0x07, "st %d", unsigned(next));
+    next = Screen_Derive_State(mode);
+  }
+  c->bScreenState = next;
+  return 0;
+}
+
+// ---- screen change ----
+uint32_t Ind_Disp_Next_bScreenMode_Get_FKEY_F8(const ScreenCtl* c, uint8_t e, uint8_t mode0) {
+  const int g = scope_group(e);
+  if (g >= 0) return scope_mode(g, c->ucScopeRx[g]);
+  switch (e) {
+    case 0x04: {
+      const int vg = mode0_group(mode0);
+      return vg < 0 ? 0 : scope_mode(vg, (mode0 >> 4) & 1);
+    }
+    case 0x10: return Mode_Make(SCR_AFSCOPE, 0, 0);
+    case 0x18: return Mode_Make(SCR_LOGBOOK, 0, 0);
+    case 0x20: return Mode_Make(SCR_TEMPSWR, 0, 0);
+    case 0x28: return Mode_Make(SCR_WORLDMAP, 0, 0);
+    case 0x30: case 0x31: case 0x32: return Mode_Make(SCR_MENU, 0, uint32_t(e - 0x30));
+    case 0x38: case 0x39: case 0x3A: return Mode_Make(SCR_MEMCH, 0, uint32_t(e - 0x38));
+    case 0x40: case 0x41: case 0x42: return Mode_Make(SCR_ROTATOR, 0, uint32_t(e - 0x40));
+    case 0x50: return Mode_Make(SCR_CWT, 0, 0);
+    case 0xA4: return Mode_Make(SCR_MAINRX, 0, 0);
+    case 0xA5: return Mode_Make(SCR_SUBRX, 0, 0);
+    case 0xA6: return Mode_Make(SCR_MAINDSP, 0, 0);
+    case 0xA7: return Mode_Make(SCR_SUBDSP, 0, 0);
+    case 0xAE: return Mode_Make(SCR_SENDOP, 0, 0);
+    case 0xAF: return Mode_Make(SCR_IBP, 0, 0);
+    case 0xB0: return Mode_Make(SCR_MEMCARD, 0, 0);
+    case 0xB1: return Mode_Make(SCR_REMOTE, 0, 0);
+    default: return 0;
+  }
+}
+
+uint32_t Scope_Page_RefKey(uint32_t mode) {
+  if (Mode_IsSingle(mode) && Mode_Page(mode) == 0) return (mode & ~0xFFu) | 0x06;
+  if (Mode_IsDual(mode) && (Mode_Page(mode) == 0 || Mode_Page(mode) == 2)) return (mode & ~0xFFu) | 0x07;
+  return mode;
+}
+
+uint32_t Ind_Disp_Next_bScreenMode_Get(const ScreenCtl* c, int16_t event, const ScrFrame& f,
+                                       const ScrCell& cell) {
+  uint32_t m = 0;
+  if (event == SEV_CHANGE) m = Ind_Disp_Next_bScreenMode_Get_FKEY_F8(c, f.eff_cmd, f.mode0);
+  if (m == 0) m = uint32_t(cell.mode) & 0x7FFFFFFFu;
+  return Scope_Page_RefKey(m);
+}
+
+bool ScreenTransitionFunction(const ScreenCtl* c, uint8_t cmd, uint8_t eff_cmd, uint32_t mode,
+                              uint8_t mode0) {
+  if (cmd == eff_cmd) return false;
+  const uint32_t target = Ind_Disp_Next_bScreenMode_Get_FKEY_F8(c, eff_cmd, mode0);
+  return target != 0 && Mode_Masked(target) != Mode_Masked(mode);
+}
+
+int Ind_Disp_Method_Display_Key(ScreenCtl* c, const ScrFrame& f, const ScrCell& cell,
+                                EffectList* fx) {
+  const uint32_t old = c->bScreenMode;
+  const uint32_t next = Ind_Disp_Next_bScreenMode_Get(c, c->bScreenEvent, f, cell);
+  if (Screen_Find(Screen_No(next)) == nullptr || Screen_No(next) == SCR_LOGO)
+    return report(c, 0x08, "nm %04x", Screen_No(next));
+  const bool aftercare = ScreenTransitionFunction(c, f.cmd, f.eff_cmd, old, f.mode0);
+  add_mode(EFF_SCREEN_LEAVE, old, fx);
+  c->bScreenMode = next;
+  add_action(c, A_Ind_Disp_Method_Display_Key, c->bScreenEvent, fx);
+  if (aftercare) add_mode(EFF_AFTERCARE, next, fx);
+  fx->Redraw(SA_A, RD_ALL);
+  Scr_Redraw_Panels(next, RD_ALL, fx);
+  fx->Redraw(SA_D, RD_ALL);
+  return 0;
+}
+
+// ---- running a cell ----
+int Ind_Disp_Run_Event(ScreenCtl* c, const ScrFrame& f, int16_t event, EffectList* fx) {
+  c->bTempBackUpScreenMode = c->bScreenMode & 0x7FFF0000u;
+  c->bScreenEvent = event;
+  ScrCell cell;
+  const bool ok = Screen_Cell(Screen_No(c->bScreenMode), c->bScreenState, event, &cell);
+  if (!ok) {
+    report(c, 0x09, "cell %d/%d", unsigned(c->bScreenState), unsigned(event));
+    Ind_Disp_St_Set(c, cell, false);
+    return 1;
+  }
+  int rc = 0;
+  const uint32_t before = c->bScreenMode;
+  switch (Scr_Action_Kind(cell.act)) {
+    case KIND_REJECT:
+      fx->Redraw(SA_A, RD_ALL);
+      break;
+    case KIND_DISPKEY:
+      rc = Ind_Disp_Method_Display_Key(c, f, cell, fx);
+      break;
+    case KIND_MODE:
+      c->bScreenMode = uint32_t(cell.mode) & 0x7FFFFFFFu;
+      add_action(c, cell.act, event, fx);
+      if (c->bScreenMode != before) {
+        Scr_Redraw_Panels(c->bScreenMode, RD_ALL, fx);
+        fx->Redraw(SA_D, RD_ALL);
+      } else {
+        fx->Redraw(main_area(c->bScreenMode), RD_ALL);
+      }
+      break;
+    case KIND_REFRESH:
+      add_action(c, cell.act, event, fx);
+      fx->Redraw(main_area(c->bScreenMode), RD_DATA);
+      break;
+    case KIND_INPLACE:
+      add_action(c, cell.act, event, fx);
+      fx->Redraw(main_area(c->bScreenMode), RD_ALL);
+      break;
+  }
+  if (rc) {
+    // The screen could not change: the sub-state stays valid for the old one.
+    c->bScreenState = Screen_Derive_State(c->bScreenMode);
+    return rc;
+  }
+  Ind_Disp_St_Set(c, cell, true);
+  return 0;
+}
+
+int Ind_Disp_AreaD_S1_Anl_Routine(ScreenCtl* c, uint8_t dinfo0, uint8_t ch00, EffectList* fx) {
+  uint8_t flag;
+  if (dinfo0 & 0x80) flag = 0;
+  else flag = (ch00 & 0x80) ? 2 : 1;
+  c->ucFuncDispFlag = flag;
+  if (flag != c->ucFuncDispFlagSent) {
+    c->ucFuncDispFlagSent = flag;
+    fx->Redraw(SA_D, RD_ALL);
+  }
+  return 0;
+}
+
+int IndMain_Data_Anl_Screen(ScreenCtl* c, const ScrFrame& f, EffectList* fx) {
+  c->bDispChengeScreenMode = c->bScreenMode;
+  const int rc = Ind_Disp_Ev_Set_Screen(c, f, fx);
+  if (rc < 0) {
+    c->stFKeyCtrlTbl.active = 0;
+    return 1;
+  }
+  if (rc == 0) {
+    FKeyCtrl& k = c->stFKeyCtrlTbl;
+    if (f.eff_cmd == 0x02 && k.active) {
+      for (int i = 0; i < k.count; ++i) Ind_Disp_Run_Event(c, f, k.event, fx);
+      Ind_Disp_Run_Event(c, f, SEV_REFRESH, fx);
+      k.active = 0;
+      k.count = 0;
+    } else {
+      Ind_Disp_Run_Event(c, f, c->bScreenEvent, fx);
+    }
+    // After the action: the Area C lock taken for a dual view is held only
+    // while a dual view is shown.
+    const uint32_t old = c->bDispChengeScreenMode, now = c->bScreenMode;
+    if (!Mode_IsDual(now) && c->bAreaCLocked) {
+      c->bAreaCLocked = false;
+      fx->Simple(EFF_UNLOCK_C);
+    }
+    if (Mode_IsDual(old) && Mode_Masked(old) != Mode_Masked(now)) fx->Raise(SA_C);
+    if (Mode_IsScope(now) && Mode_Masked(old) != Mode_Masked(now)) {
+      if (Mode_IsDual(now)) {
+        fx->Raise(SA_BC);
+        if (!c->bAreaCLocked) {
+          c->bAreaCLocked = true;
+          fx->Simple(EFF_LOCK_C);
+        }
+      } else {
+        fx->Raise(SA_C);
+      }
+      fx->Simple(EFF_CLEAR_MARKERS, uint16_t(Screen_Sub(now)));
+    }
+  }
+  if (f.cmd == 0x02) Ind_Disp_AreaD_S1_Anl_Routine(c, f.dinfo0, f.ch00, fx);
+  return 0;
+}
+
+const char* Eff_Kind_Name(EffKind k) {
+  static const char* const kNames[] = {
+      "REDRAW", "RAISE", "LOCK_C", "UNLOCK_C", "ACTION", "SCREEN_LEAVE", "AFTERCARE",
+      "CLEAR_MARKERS", "STORE_BLOCK", "AF_START", "AF_STOP", "AF_RESUME", "SEND_VERSION",
+      "SYNC_AGAIN", "SUSPEND_SCREENS", "VT_SWITCH", "SUSPEND", "RESUME_EXPOSE", "REINIT"};
+  return unsigned(k) < sizeof kNames / sizeof kNames[0] ? kNames[k] : "?";
+}

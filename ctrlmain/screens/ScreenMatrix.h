@@ -1,0 +1,85 @@
+// The screen mode word, the table of screens and every screen's state/event
+// matrix as data.
+//
+// Mode word bScreenMode (32 bits, bit 31 always 0):
+//   bits 16..30 screen number, bits 8..15 sub-screen, bits 0..7 key page.
+// Screens are compared after masking with 0x7FFFFF00 (number + sub-screen).
+#pragma once
+#include <cstdint>
+
+#include "ctrlmain/display/core/DisplayTables.h"
+#include "ctrlmain/screens/ScreenActions.h"
+
+// Screen numbers the display tables do not name.
+enum : uint32_t {
+  SCR_MAINRX = 0x0065,
+  SCR_SUBRX = 0x00C9,
+  SCR_MAINDSP = 0x012D,
+  SCR_SUBDSP = 0x0191,
+  SCR_SENDOP = 0x044D,
+  SCR_IBP = 0x04B1,
+  SCR_MEMCARD = 0x0515,
+  SCR_REMOTE = 0x0579,
+};
+
+inline constexpr uint32_t Mode_Make(uint32_t screen, uint32_t sub, uint32_t page) {
+  return ((screen & 0x7FFF) << 16) | ((sub & 0xFF) << 8) | (page & 0xFF);
+}
+inline constexpr uint32_t Mode_Page(uint32_t mode) { return mode & 0xFF; }
+inline constexpr uint32_t Mode_Masked(uint32_t mode) { return mode & SCREEN_MASK; }
+inline constexpr bool Mode_SameScreen(uint32_t a, uint32_t b) {
+  return (a & 0x7FFF0000u) == (b & 0x7FFF0000u);
+}
+// Band-scope views: sub-screen 0/1 single, 2/3 dual, 4/5 window (odd = sub rx).
+inline constexpr bool Mode_IsScope(uint32_t m) { return Screen_No(m) == SCR_SCOPE; }
+inline constexpr bool Mode_IsDual(uint32_t m) {
+  return Mode_IsScope(m) && (Screen_Sub(m) == 2 || Screen_Sub(m) == 3);
+}
+inline constexpr bool Mode_IsSingle(uint32_t m) { return Mode_IsScope(m) && Screen_Sub(m) <= 1; }
+inline constexpr bool Mode_IsWindow(uint32_t m) {
+  return Mode_IsScope(m) && (Screen_Sub(m) == 4 || Screen_Sub(m) == 5);
+}
+
+// Events of the screen matrices.
+enum : int16_t {
+  SEV_KEY1 = 0, SEV_KEY7 = 6, SEV_CHANGE = 7, SEV_REFRESH = 8, SEV_KEY9 = 9, SEV_KEY10 = 10,
+  SEV_MAX = 11,
+};
+constexpr int16_t SUBST_DERIVE = 99;  // next sub-state: derive it from the new mode word
+constexpr int16_t SUBST_KEEP = -1;    // cells not listed keep the sub-state
+
+// One matrix cell.
+struct ScrCell {
+  int32_t mode;    // mode word the cell sets when its action changes the mode
+  ScrAction act;
+  int16_t next;    // next sub-state, SUBST_DERIVE or SUBST_KEEP
+};
+
+// One screen of the table.
+enum ScrAreas : uint8_t { AREAS_NONE, AREAS_B_C, AREAS_BC, AREAS_FULL };
+struct ScreenInfo {
+  uint32_t screen;        // screen number
+  const char* matrix_name;
+  const ScrCell* cells;   // rows x events, row-major; null: no matrix (logo)
+  int16_t rows, events;
+  uint8_t data_cmd[3];    // data commands (0 = unused)
+  ScrAreas areas;         // panels the screen normally uses
+};
+extern const ScreenInfo kScreens[];
+extern const int kScreenCount;
+
+// Screen of a screen number; null when unknown.
+const ScreenInfo* Screen_Find(uint32_t screen);
+// The cell for (screen, sub-state, event).  Returns false, with a reject cell
+// that keeps the sub-state in *out, when the screen has no matrix or an index
+// is out of range.
+bool Screen_Cell(uint32_t screen, int sub_state, int event, ScrCell* out);
+
+// The sub-state that belongs to a mode word (the rule behind next sub-state
+// 99): scope view v -> 2v (2v+1 on its marker page), logbook page p -> p,
+// world map sub-screen s -> s, menu/memory/rotator page p -> p; 0 for every
+// other screen and for values outside a matrix.
+int16_t Screen_Derive_State(uint32_t mode);
+// Panels a mode word draws in (rotator sub-screen 1 uses BC, the dual views
+// and memory channels too).
+ScrAreas Screen_Areas(uint32_t mode);
