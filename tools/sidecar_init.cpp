@@ -15,6 +15,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "common/SettingsDefaults.h"
@@ -147,6 +149,20 @@ int main(int argc, char** argv) {
     for (const std::string& l : run.lines) fprintf(stderr, "sidecar-init: %s\n", l.c_str());
     fprintf(stderr, "sidecar-init: reference tables from %s: %s\n", data.c_str(), err.c_str());
     return 1;
+  }
+
+  // The colour table the screens use, from assets/ beside the data folder;
+  // an operator's own edited copy is kept.
+  if (File_Stat(wd.c_str(), "ColorDef.txt") != 0) {
+    std::string colours = data + "/../assets/ColorDef.txt";
+    std::ifstream in(colours, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!in || text.str().empty() ||
+        File_Write_Atomic(wd.c_str(), "ColorDef.txt", text.str().data(), text.str().size()) != 0) {
+      fprintf(stderr, "sidecar-init: cannot copy %s into %s\n", colours.c_str(), wd.c_str());
+      return 1;
+    }
   }
 
   printf("%s: key 0x%08x, radio %s, gps %s\n", wd.c_str(), unsigned(sys.key), radio.c_str(), gps.c_str());

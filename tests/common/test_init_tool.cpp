@@ -44,7 +44,7 @@ TEST(InitTool, CreatesAWorkingDirectory) {
   EXPECT_GT(sys.key, 0);
   system_set_tbl def;
   EXPECT_EQ(System_Set_Info_Get(sys.cCurrent, &def), 0);
-  for (const char* f : {"Platform.conf", "card", "LogBook", "LogBookINI"})
+  for (const char* f : {"Platform.conf", "ColorDef.txt", "card", "LogBook", "LogBookINI"})
     EXPECT_EQ(access((wd + "/" + f).c_str(), F_OK), 0) << f;
 
   // Another directory gets another key; a second init keeps Platform.conf.
