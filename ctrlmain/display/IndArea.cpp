@@ -10,8 +10,10 @@
 
 #include "common/ClientEvent.h"
 #include "common/Log.h"
+#include "ctrlmain/display/IndAreaD.h"
 #include "ctrlmain/display/IndRuntime.h"
 #include "ctrlmain/display/core/RadioDecode.h"
+#include "ctrlmain/scope/ScopeArea.h"
 
 namespace {
 
@@ -73,6 +75,8 @@ struct Area {
   unsigned long bg = 0, fg = 0, accent = 0, trace = 0;
   XFontStruct* font = nullptr;
   IndPicture pic;  // this thread's copy of the tables
+  IndAreaD_Res dres;  // Area D: label fonts and arrow images
+  ScopeArea* scope = nullptr;  // B, C, BC: band-scope screens (ctrlmain/scope)
   intptr_t result = 0;
 };
 
@@ -106,11 +110,10 @@ void paint(Area& a) {
       CmnResDrawLabel(a.dpy, a.pix, a.gc, 12, 62, Screen_Title(p.bScreenMode));
       break;
     }
-    case AREA_D: {
-      // Function-key bar: eight key frames.
-      for (int k = 0; k < 8; ++k) XDrawRectangle(a.dpy, a.pix, a.gc, 4 + 99 * k, 3, 92, 25);
+    case AREA_D:
+      // Function-key bar: the labels of the screen and page.
+      IndAreaD_Paint(a.dpy, a.pix, a.gc, a.dres, p.bScreenMode, p.ucFuncDispFlag);
       break;
-    }
     default: {
       XSetForeground(a.dpy, a.gc, a.accent);
       XDrawRectangle(a.dpy, a.pix, a.gc, 0, 0, unsigned(w - 8), unsigned(h - 3));
@@ -140,8 +143,24 @@ void copy_out(Area& a) {
 // Redraw request: draw what the current screen shows in this area.
 void disp(Area& a, uint8_t eid) {
   if (auto hook = g_ind.draw_hook.load()) hook(a.d->area, eid);
+  if (a.d->area == AREA_C && g_ind.c_hold.load()) {
+    // IndMain holds Area C during a change of scope views: the draw is
+    // replayed when the hold is released.
+    g_ind.c_deferred.store(true);
+    return;
+  }
   IndShared_Snapshot(&a.pic);
   if (!Screen_UsesArea(a.pic.bScreenMode, a.d->area)) return;
+  if (Scope_Area_Shows(a.d->area, a.pic.bScreenMode)) {
+    // The band-scope screens draw themselves.
+    XMapRaised(a.dpy, a.win);
+    if (Scope_Area_Draw(&a.scope, a.dpy, a.win, a.pix, a.d->area, a.pic, eid)) copy_out(a);
+    Scope_Area_Shown(a.scope, a.dpy);
+    XFlush(a.dpy);
+    g_ind.draws[a.d->area].fetch_add(1);
+    return;
+  }
+  if (a.d->area == AREA_BC) Scope_Area_Leave(a.scope, a.dpy);
   paint(a);
   // B, C and BC overlap: the one drawn last is on top.
   XMapRaised(a.dpy, a.win);
@@ -162,10 +181,13 @@ bool area_init(Area& a) {
   if (a.font) XSetFont(a.dpy, a.gc, a.font->fid);
   XSetForeground(a.dpy, a.gc, a.bg);
   XFillRectangle(a.dpy, a.pix, a.gc, 0, 0, unsigned(a.d->w), unsigned(a.d->h));
+  if (a.d->area == AREA_D && !IndAreaD_Init(a.dpy, a.pix, &a.dres)) return false;
   return a.pix != 0;
 }
 
 void area_term(Area& a) {
+  Scope_Area_Free(&a.scope, a.dpy);
+  if (a.d->area == AREA_D) IndAreaD_Term(a.dpy, &a.dres);
   if (a.font) XFreeFontInfo(nullptr, a.font, 1);
   if (a.pix) XFreePixmap(a.dpy, a.pix);
   if (a.gc) XFreeGC(a.dpy, a.gc);
@@ -214,6 +236,7 @@ void* area_main(int area) {
         if (xev.xexpose.count != 0) break;
         g_ind.exposes[area].fetch_add(1);
         if (g_ind.resume_cnt[area].exchange(0) != 0) disp(a, 0x34);  // after a resume
+        else if (a.d->area == AREA_BC && Scope_Area_Shows(AREA_BC, a.pic.bScreenMode)) disp(a, SCOPE_EV_EXPOSE);
         else copy_out(a);  // repaint from the pixmap
         break;
       case KeyPress:

@@ -63,9 +63,11 @@ void sleep_ms(int ms) {
   while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {}
 }
 
+}  // namespace
+
 // Version frame: 0x01 and the 2nd to 4th characters of the version file,
 // sent twice 100 ms apart.
-int send_version(IndTask* t) {
+int IndMain_Send_Version(IndTask* t) {
   PlatformConf conf;
   conf.Load(t->cwd);
   uint8_t body[4] = {0x01};
@@ -81,6 +83,8 @@ int send_version(IndTask* t) {
   }
   return rc;
 }
+
+namespace {
 
 // Runs one matrix action; *next may be changed by the action.
 int run_action(IndTask* t, IndAction act, int16_t* next) {
@@ -107,12 +111,12 @@ int run_action(IndTask* t, IndAction act, int16_t* next) {
     }
     case IND_ACT_STATREQ:
       memcpy(t->ucSelf_Stat, ev.ucDat, 5);
-      t->work.bScreenMode = SCREEN_LOGO;
-      IndShared_Publish(t->work);
+      t->scr.bScreenMode = SCREEN_LOGO;
+      IndScreen_Publish(t);
       return send_to(t, g_ind.win[AREA_FULL].load(), 0x32, TID_FULLSCREEN, ev.ucDat);
     case IND_ACT_STATANS: {
       int rc = send_to(t, peer(t, WIN_SLOT_CTRL), EV_STAT_ANS, TID_CTRL);
-      rc |= send_version(t);
+      rc |= IndMain_Send_Version(t);
       if (t->ucSyncStat == 0) t->ucSyncStat = 1;
       return rc;
     }
@@ -202,7 +206,7 @@ void* IndMain_Impl(void*) {
   CmnResInit(t->dpy, t->win);
   t->work = IndPicture{};
   t->work.dec.ucColorMode = 4;
-  IndShared_Publish(t->work);
+  IndScreen_Init(t);
 
   if (wakeup(t, AREA_FULL)) t->bState = IND_ST_ERROR;
   main_loop(t);
@@ -220,6 +224,7 @@ void* IndMain_Impl(void*) {
   CmnResDestory(t->dpy);
   IndMain_Fonts_Free(t->dpy);
   XCloseDisplay(t->dpy);
+  IndScreen_Term(t);
   if (Settings_Save(&t->settings)) result = 1;
   SharedMemIo(SHM_OP_DETACH, &t->shmreq);
   g_ind_task = nullptr;

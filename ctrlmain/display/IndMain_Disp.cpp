@@ -1,7 +1,7 @@
 // Radio frames in the display manager: fetch, synchronisation on the first
-// status frame, decoding into the working tables, publication of the picture
-// and the redraw requests to the areas.  The per-screen key dispatch comes
-// with the screens; here a screen change follows the radio's announcement.
+// status frame, decoding into the working tables, then the screen logic
+// (IndMain_Screens.cpp) which publishes the picture and tells the areas what
+// to redraw.
 #include <cstdio>
 #include <cstring>
 
@@ -11,6 +11,8 @@
 #include "common/Log.h"
 #include "ctrlmain/display/IndMain_Task.h"
 #include "ctrlmain/display/core/RadioDecode.h"
+#include "ctrlmain/scope/IndScope_Main.h"
+#include "ctrlmain/screens/SettingsReset.h"
 
 namespace {
 
@@ -27,30 +29,20 @@ int to_area(IndTask* t, int area, uint8_t eid, const uint8_t* dat = nullptr) {
   return 0;
 }
 
-bool uses_bc(uint32_t mode) {
-  const uint32_t scr = Screen_No(mode), sub = Screen_Sub(mode);
-  return scr == SCR_MEMCH || (scr == SCR_SCOPE && (sub == 2 || sub == 3)) || (scr == SCR_ROTATOR && sub == 1);
-}
-
-// Redraw-all of the panels of the current screen (B and C, or BC).
-void redraw_panels(IndTask* t, uint8_t eid = 0x34) {
-  const uint32_t mode = t->work.bScreenMode;
-  if (uses_bc(mode)) {
-    to_area(t, AREA_BC, eid);
-  } else if (!(Screen_No(mode) == SCR_ROTATOR && Screen_Sub(mode) == 1)) {
-    to_area(t, AREA_B, eid);
-    to_area(t, AREA_C, eid);
-  }
-}
-
-// Display on, then redraw-all to A, the panels and D.
-void sync_disp_events(IndTask* t) {
+// Display on, then redraw-all to A, the panels of the screen (each raised
+// first: BC, or B and C) and D.
+void sync_disp_events(IndTask* t, EffectList* fx) {
   uint8_t dat[16] = {};
-  memcpy(dat, &t->work.bScreenMode, 4);
+  memcpy(dat, &t->scr.bScreenMode, 4);
   to_area(t, AREA_FULL, 0x30, dat);
-  to_area(t, AREA_A, 0x34);
-  redraw_panels(t);
-  to_area(t, AREA_D, 0x34);
+  fx->Redraw(SA_A, RD_ALL);
+  switch (Screen_Areas(t->scr.bScreenMode)) {
+    case AREAS_BC: fx->Raise(SA_BC); break;
+    case AREAS_B_C: fx->Raise(SA_B); fx->Raise(SA_C); break;
+    default: break;
+  }
+  Scr_Redraw_Panels(t->scr.bScreenMode, RD_ALL, fx);
+  fx->Redraw(SA_D, RD_ALL);
 }
 
 // Decoding common to every status frame.
@@ -63,27 +55,38 @@ void status_decode(IndTask* t, const uint8_t* f, DecodeErrs* e) {
   Ind_Disp_ScopeFlag2_Anl_Routine(f + STAT_MODE, f + STAT_FLAG, dec);
   dec->ucFKey = f[STAT_FKEY];
   memcpy(dec->ucDinfo, f + STAT_DINFO, 3);
+  IndScope_Status(t, f);  // scope fields, start-frequency watch
 }
 
 int synchronise(IndTask* t, const uint8_t* f) {
   DecodeErrs e;
+  EffectList fx;
   const uint8_t* dinfo = f + STAT_DINFO;
   if ((dinfo[2] & 0x0F) == 5) {
     // Settings reset asked by the radio: before the first screen is drawn.
-    if (Settings_Reset(t->settings.sys.cCurrent, &t->settings))
-      Log_Sw(TID_IND, 0x50, 0x32, 0x00, LOG_ID_FOLLOW, "reset");
+    // New files are written first; the old settings stay when that fails.
+    const int rc = Ind_Disp_SettingFile_Del(t->settings.sys.cCurrent, &t->settings, &fx);
+    IndScreen_Trace(t, rc ? "RESET 1" : "RESET 0");
   }
   t->ucSyncStat = 2;
   const SyncChoice c = IndMain_GetSyncScreenNo(dinfo, f[STAT_MODE], false);
-  t->work.bScreenMode = c.mode;
-  t->bScreenState = c.state;
+  t->scr.bScreenMode = c.mode;
+  t->scr.bScreenState = c.state;
+  if (c.af_start) fx.Simple(EFF_AF_START);
   t->work.dec.ucColorMode = ColorMode_AtSync(dinfo[0]);
   status_decode(t, f, &e);
   t->work.dec.ucS1 = dinfo[0] & 0x0F;
+  t->work.dec.ucS1Pending = 0;
   log_errs(e, 0x02);
-  IndShared_Publish(t->work);
-  sync_disp_events(t);
-  return 0;
+  char cap[24];
+  snprintf(cap, sizeof cap, "SYNC %08x", unsigned(c.mode));
+  IndScreen_Trace(t, cap);
+  // The bar's flag of this frame; Area D is redrawn below in any case.
+  EffectList ignore;
+  Ind_Disp_AreaD_S1_Anl_Routine(&t->scr, dinfo[0], f[STAT_CH], &ignore);
+  if (t->susp.ucRejumeReq) IndScreen_Resume(t, &fx);
+  sync_disp_events(t, &fx);
+  return IndScreen_Exec(t, fx);
 }
 
 int status_normal(IndTask* t, const uint8_t* f) {
@@ -93,40 +96,34 @@ int status_normal(IndTask* t, const uint8_t* f) {
   bool err = false;
   t->ucEffCmd = Ind_Disp_AreaA_Data_Anl_Routine(&t->work.dec, dinfo, f[STAT_MODE],
                                                 t->work.dat.stDatTbl_Rotator.ucRotatorMode,
-                                                t->work.bScreenMode, &err);
+                                                t->scr.bScreenMode, &err);
   if (err) e.Add("%02x", dinfo[0]);
   const bool colour_changed = ColorMode_Update(&t->work.dec, dinfo[0]);
   log_errs(e, 0x02);
-  const uint32_t next = t->ucEffCmd != 0x02 ? Ind_Disp_Next_ScreenMode(t->ucEffCmd, f[STAT_MODE]) : 0;
-  if (next && (next & SCREEN_MASK) != (t->work.bScreenMode & SCREEN_MASK)) {
-    t->work.bScreenMode = next;
-    IndShared_Publish(t->work);
-    to_area(t, AREA_A, 0x34);
-    redraw_panels(t);
-    to_area(t, AREA_D, 0x34);
-    return 0;
+  // The screen logic: function keys of the shown screen, or the change to the
+  // screen the radio announced (effective command), and the bar's flag.
+  ScrFrame fr;
+  fr.cmd = 0x02;
+  fr.eff_cmd = t->ucEffCmd;
+  fr.mode0 = f[STAT_MODE];
+  fr.fkey = f[STAT_FKEY];
+  fr.dinfo0 = dinfo[0];
+  fr.ch00 = f[STAT_CH];
+  fr.rot_rotator_mode = t->work.dat.stDatTbl_Rotator.ucRotatorMode;
+  EffectList fx;
+  fx.Redraw(SA_A, RD_ALL);  // the status strip follows every status frame
+  if (colour_changed) {
+    Scr_Redraw_Panels(t->scr.bScreenMode, RD_ALL, &fx);
+    fx.Redraw(SA_D, RD_ALL);
   }
-  IndShared_Publish(t->work);
-  to_area(t, AREA_A, 0x34);
-  if (colour_changed) redraw_panels(t);
-  return 0;
-}
-
-// Which screen a data command belongs to.
-bool frame_for_shown(uint8_t cmd, uint32_t mode) {
-  const uint32_t scr = Screen_No(mode);
-  if (Is_ScopeData_Cmd(cmd)) return scr == SCR_SCOPE;
-  switch (cmd) {
-    case 0x20: return scr == SCR_TEMPSWR;
-    case 0x30: return scr == SCR_MENU;
-    case 0x38: return scr == SCR_MEMCH;
-    case 0x40: case 0x41: case 0x42: return scr == SCR_ROTATOR;
-    case 0x50: return scr == SCR_CWT;
-    default: return false;
-  }
+  return IndScreen_Frame(t, fr, &fx);
 }
 
 }  // namespace
+
+int IndMain_To_Area(IndTask* t, int area, uint8_t eid, const uint8_t* dat) {
+  return to_area(t, area, eid, dat);
+}
 
 int IndMain_Data_Anl(IndTask* t, const zb410q_event& ev) {
   zb410q_recv_ind_event ind;
@@ -139,10 +136,16 @@ int IndMain_Data_Anl(IndTask* t, const zb410q_event& ev) {
   t->frame_len = len;
   const uint8_t* f = t->frame;
   const uint8_t cmd = f[0];
+  if (t->recv_trace.fid) {
+    // "RX cc len bcc": command, length and checksum byte of the frame.
+    char line[33];
+    snprintf(line, sizeof line, "RX %02x %d %02x", cmd, len, f[len - 1]);
+    SDebug(&t->recv_trace, line);
+  }
   t->memch_menu_cmd = cmd;
   t->ucEffCmd = cmd;
 
-  if (cmd == 0x2A && len >= 2 && f[1] == 0x10) return 0;  // suspend: the screen logic's work
+  if (cmd == 0x2A && len >= 2 && f[1] == 0x10) return IndScreen_Suspend(t);
   if (t->ucSyncStat == 1) {
     if (cmd != 0x02 || len < STAT_FRAME_LEN) {
       char m[12];
@@ -151,7 +154,7 @@ int IndMain_Data_Anl(IndTask* t, const zb410q_event& ev) {
     }
     return synchronise(t, f);
   }
-  if (Screen_No(t->work.bScreenMode) == SCR_LOGO) {
+  if (Screen_No(t->scr.bScreenMode) == SCR_LOGO) {
     // The start-up logo takes no frames.
     return Log_Sw(TID_IND, 0x50, 0x35, cmd, LOG_ID_RANGE, "logo");
   }
@@ -166,10 +169,13 @@ int IndMain_Data_Anl(IndTask* t, const zb410q_event& ev) {
   DecodeErrs e;
   Ind_Disp_DataTable_Set(f, len, &t->work.dat, &t->work.dec, &e);
   log_errs(e, cmd);
-  IndShared_Publish(t->work);
-  if (frame_for_shown(cmd, t->work.bScreenMode)) {
-    if (uses_bc(t->work.bScreenMode)) to_area(t, AREA_BC, 0x41);
-    else to_area(t, AREA_C, 0x41);
-  }
-  return 0;
+  if (Is_ScopeData_Cmd(cmd)) IndScope_Frame(t, f, len);  // trace processing before the picture goes out
+  // The screen logic: a data frame of the shown screen refreshes it (event
+  // 8), one for another screen changes nothing on screen.
+  ScrFrame fr;
+  fr.cmd = fr.eff_cmd = cmd;
+  if (cmd >= 0x03 && cmd <= 0x0C && len > 1) fr.mode0 = f[1];
+  fr.rot_rotator_mode = t->work.dat.stDatTbl_Rotator.ucRotatorMode;
+  EffectList fx;
+  return IndScreen_Frame(t, fr, &fx);
 }

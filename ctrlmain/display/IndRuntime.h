@@ -33,6 +33,12 @@ struct IndRuntime {
   std::atomic<int> dropped[AREA_COUNT]{};           // events dropped by flood control
   std::atomic<int> exposes[AREA_COUNT]{};           // Expose events handled
   std::atomic<uint32_t> screen_mode{SCREEN_LOGO};   // mirror of the picture's mode word
+  // Area C hold (the display lock of a scope view change): while set, Area C
+  // does not draw and notes the request in c_deferred; IndMain replays it
+  // when it releases the hold.  A flag, so that no thread ever locks another
+  // thread's Display.
+  std::atomic<bool> c_hold{false};
+  std::atomic<bool> c_deferred{false};
 
   // Picture written by IndMain, copied by the areas before they draw.
   std::mutex pic_mu;

@@ -22,9 +22,9 @@ pace fast
 wait-version 60
 # before the first status frame: dropped
 scope 0x03 noise=8
-status s1=1 color=2 freqA=14074000 freqB=7040000 dinfo2=5
+status s1=2 color=2 freqA=14074000 freqB=7040000 dinfo2=5
 sleep 1500
-status s1=1
+status s1=2
 sleep 4000
 quit
 SCN
@@ -34,13 +34,17 @@ SIM=$!
 for _ in $(seq 100); do grep -q "port" "$WD/radiosim.out" 2>/dev/null && break; sleep 0.1; done
 bash "$ROOT/tools/unit.sh" start "$WD"
 for _ in $(seq 300); do [ "$(grep -c ' RX 01' "$WD/radio.log" 2>/dev/null)" -ge 2 ] && break; sleep 0.1; done
-sleep 2.5
 mkdir -p "$ART"
-xwd -silent -root -display "$DISPLAY" | convert xwd:- "$ART/e2e_display.png"
 probe() { convert "$ART/e2e_display.png" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info:; }
-fail=0
-[ "$(probe 400 242)" = "0,0,128" ] || { echo "area C not shown: $(probe 400 242)"; fail=1; }
-[ "$(probe 790 95)" = "25,25,112" ] || { echo "area A not shown: $(probe 790 95)"; fail=1; }
+# The areas draw on their own threads: take screenshots until both probes
+# show the band scope (Area C's trace field, Area A's background), for up to 30 s.
+fail=1
+for _ in $(seq 60); do
+  xwd -silent -root -display "$DISPLAY" | convert xwd:- "$ART/e2e_display.png"
+  if [ "$(probe 401 242)" = "14,22,48" ] && [ "$(probe 790 95)" = "25,25,112" ]; then fail=0; break; fi
+  sleep 0.5
+done
+[ $fail = 0 ] || echo "band scope not shown: area C $(probe 401 242), area A $(probe 790 95)"
 mapfile -t v < <(grep ' RX 01' "$WD/radio.log" | awk '{print $1}')
 [ "${#v[@]}" -ge 2 ] || { echo "version frame seen ${#v[@]} times"; fail=1; }
 if [ "${#v[@]}" -ge 2 ]; then

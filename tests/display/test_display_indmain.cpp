@@ -229,8 +229,8 @@ TEST_F(IndMainHarness, StartSyncScreenshotAndStop) {
   scope[1] = 0x00;
   scope[2] = 0x00;
   Frame(scope);
-  // First status: band scope (nibble 1), colour bits 4, settings reset.
-  Frame(StatusFrame(0x41, 0x05));
+  // First status: band scope (S1 2), colour bits 4, settings reset.
+  Frame(StatusFrame(0x42, 0x05));
   ASSERT_TRUE(Until([] { return g_ind.screen_mode.load() == 0x00010000u; }));
   for (int a : {AREA_A, AREA_B, AREA_C, AREA_D})
     EXPECT_TRUE(Until([a] { return g_ind.draws[a].load() > 0; })) << "area " << a;
@@ -263,8 +263,8 @@ TEST_F(IndMainHarness, StartSyncScreenshotAndStop) {
   // shows its colour (or the time runs out), so a loaded machine only waits.
   const struct { int x, y; const char* colour; } probes[] = {
       {790, 10 + 85, "midnight blue"},   // A
-      {400, 10 + 96 + 60, "dark slate gray"},  // B
-      {400, 10 + 192 + 40, "navy"},     // C
+      {400, 10 + 96 + 60, "#0C1426"},   // B: band-scope status strip background
+      {401, 10 + 192 + 40, "#0E1630"},  // C: band-scope trace field background
       {50, 10 + 448 + 15, "gray25"},    // D
   };
   XImage* img = nullptr;
@@ -311,6 +311,76 @@ TEST_F(IndMainHarness, StartSyncScreenshotAndStop) {
   bool timer_told = false;
   for (const auto& g : log_) timer_told |= g.win == timer_ && g.ev.ucEid == EV_TERM_REQ && g.ev.ucDid == TID_TIMER;
   EXPECT_TRUE(timer_told);
+}
+
+TEST_F(IndMainHarness, SuspendThenResynchroniseSendsVersionAndRedrawsEachAreaOnce) {
+  StartAndAnswerStatus();
+  Got g;
+  for (int i = 0; i < 2; ++i)
+    ASSERT_TRUE(Wait([&](const Got& x) { return x.win == sio_ && x.ev.ucEid == EV_SEND_REQ; }, &g));
+  Frame(StatusFrame(0x41));  // synchronise: world map
+  ASSERT_TRUE(Until([] { return g_ind.screen_mode.load() == 0x02590000u; }));
+  for (int a : {AREA_A, AREA_B, AREA_C, AREA_D})
+    ASSERT_TRUE(Until([a] { return g_ind.draws[a].load() > 0; })) << "area " << a;
+  int before[AREA_COUNT];
+  for (int a = 0; a < AREA_COUNT; ++a) before[a] = g_ind.draws[a].load();
+
+  // Suspend frame: the power layer is "none" here (skipped and logged); the
+  // next status frame synchronises again.
+  Frame({0x2A, 0x10});
+  ASSERT_TRUE(Until([&] { return testutil::ReadFile(dir_ + "/SD_IndMain.sdlog").find("SUSPEND") != std::string::npos; }));
+  Frame(StatusFrame(0x41));
+  for (int i = 0; i < 2; ++i)
+    ASSERT_TRUE(Wait([&](const Got& x) { return x.win == sio_ && x.ev.ucEid == EV_SEND_REQ; }, &g))
+        << "version frame " << i + 1 << " after the resume";
+  zb410q_send_req_event p;
+  memcpy(&p, g.ev.ucDat, sizeof p);
+  EXPECT_EQ(p.u_format.data[0], 0x01);
+  // One more status frame: the Area C hold taken by the resume is released.
+  Frame(StatusFrame(0x41));
+  for (int a : {AREA_B, AREA_C, AREA_D})
+    EXPECT_TRUE(Until([&] { return g_ind.draws[a].load() > before[a]; })) << "area " << a;
+  EXPECT_TRUE(Until([&] { return g_ind.draws[AREA_A].load() >= before[AREA_A] + 2; }));
+  // Settle: the upper panel and the bar were drawn once by the
+  // resynchronisation (the main panel also follows each status frame's
+  // refresh).
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (int a : {AREA_B, AREA_D}) EXPECT_EQ(g_ind.draws[a].load(), before[a] + 1) << "area " << a;
+  EXPECT_EQ(g_ind.draws[AREA_BC].load(), before[AREA_BC]);
+  // The resume marked B, C, BC and D: the next Expose of each redraws the
+  // whole area once, later ones only repaint from the pixmap.
+  for (int a : {AREA_B, AREA_C, AREA_BC, AREA_D}) EXPECT_EQ(g_ind.resume_cnt[a].load(), 1) << "area " << a;
+  auto expose_all = [&] {
+    for (int a : {AREA_B, AREA_C, AREA_BC, AREA_D}) {
+      const Window w = Window(g_ind.win[a].load());
+      XEvent ex{};
+      ex.xexpose.type = Expose;
+      ex.xexpose.window = w;
+      ex.xexpose.width = 10;
+      ex.xexpose.height = 10;
+      XSendEvent(dpy_, w, False, ExposureMask, &ex);
+    }
+    XSync(dpy_, False);
+  };
+  int mid[AREA_COUNT], ex0[AREA_COUNT];
+  for (int a = 0; a < AREA_COUNT; ++a) mid[a] = g_ind.draws[a].load(), ex0[a] = g_ind.exposes[a].load();
+  expose_all();
+  for (int a : {AREA_B, AREA_C, AREA_BC, AREA_D}) {
+    EXPECT_TRUE(Until([&] { return g_ind.exposes[a].load() > ex0[a]; })) << "area " << a;
+    EXPECT_EQ(g_ind.resume_cnt[a].load(), 0) << "area " << a;
+  }
+  for (int a : {AREA_B, AREA_C, AREA_D}) EXPECT_EQ(g_ind.draws[a].load(), mid[a] + 1) << "area " << a;
+  for (int a = 0; a < AREA_COUNT; ++a) ex0[a] = g_ind.exposes[a].load();
+  expose_all();
+  for (int a : {AREA_B, AREA_C, AREA_D}) {
+    EXPECT_TRUE(Until([&] { return g_ind.exposes[a].load() > ex0[a]; })) << "area " << a;
+    EXPECT_EQ(g_ind.draws[a].load(), mid[a] + 1) << "area " << a;
+  }
+  const std::string tr = testutil::ReadFile(dir_ + "/SD_IndMain.sdlog");
+  const size_t susp = tr.find("SUSPEND"), sync2 = tr.find("SYNC", susp), res = tr.find("RESUME", susp);
+  EXPECT_NE(sync2, std::string::npos);
+  EXPECT_NE(res, std::string::npos);
+  EXPECT_NE(tr.find("VERSION", res), std::string::npos);
 }
 
 TEST_F(IndMainHarness, FloodControlDropsAndRecovers) {

@@ -82,26 +82,42 @@ TEST(DisplayMatrix, EventMapping) {
 }
 
 TEST(DisplaySync, ScreenChosenAtSync) {
+  // The nibble means what S1 means on every later status frame.
   struct Case { uint8_t d0, d1, mode0; uint32_t mode; int16_t state; } cases[] = {
-      {0x00, 0, 0, 0x02590000, 0}, {0x09, 0, 0, 0x02590000, 0}, {0x0F, 0, 0, 0x02590000, 0},
-      {0x01, 0, 0x00, 0x00010000, 0}, {0x01, 0, 0x10, 0x00010100, 2},
-      {0x01, 0, 0x20, 0x00010200, 4}, {0x01, 0, 0x50, 0x00010300, 6},
-      {0x01, 0, 0x80, 0x00010400, 8}, {0x01, 0, 0xD0, 0x00010500, 10},
-      {0x01, 0, 0x60, 0x02590000, 0}, {0x01, 0, 0xE0, 0x02590000, 0},
-      {0x02, 0, 0, 0x05DD0000, 0}, {0x03, 0, 0, 0x01F50000, 0}, {0x04, 0, 0, 0x03E90000, 0},
-      {0x05, 0, 0, 0x03850100, 0}, {0x06, 0x00, 0, 0x03210000, 0}, {0x06, 0x40, 0, 0x03210001, 1},
-      {0x06, 0xC0, 0, 0x03210001, 1}, {0x06, 0x80, 0, 0x03210002, 2}, {0x07, 0x80, 0, 0x02BD0002, 2},
-      {0x08, 0, 0, 0x06A50000, 0}, {0x31, 0, 0, 0x00010000, 0},
+      {0x00, 0, 0, 0x02590000, 0}, {0x01, 0, 0, 0x02590000, 0}, {0x0A, 0, 0, 0x02590000, 0},
+      {0x0F, 0, 0, 0x02590000, 0},
+      {0x02, 0, 0x00, 0x00010000, 0}, {0x02, 0, 0x10, 0x00010100, 2},
+      {0x02, 0, 0x20, 0x00010202, 4}, {0x02, 0, 0x50, 0x00010302, 6},
+      {0x02, 0, 0x80, 0x00010400, 8}, {0x02, 0, 0xD0, 0x00010500, 10},
+      {0x02, 0, 0x60, 0x02590000, 0}, {0x02, 0, 0xE0, 0x02590000, 0},
+      {0x03, 0, 0, 0x05DD0000, 0}, {0x04, 0, 0, 0x01F50000, 0}, {0x05, 0, 0, 0x03E90000, 0},
+      {0x06, 0, 0, 0x03850100, 0}, {0x07, 0x00, 0, 0x03210000, 0}, {0x07, 0x40, 0, 0x03210001, 1},
+      {0x07, 0xC0, 0, 0x03210001, 1}, {0x07, 0x80, 0, 0x03210002, 2}, {0x08, 0x80, 0, 0x02BD0002, 2},
+      {0x09, 0, 0, 0x06A50000, 0}, {0x32, 0, 0, 0x00010000, 0},
   };
   for (const auto& c : cases) {
     const uint8_t d[3] = {c.d0, c.d1, 0};
     const SyncChoice ch = IndMain_GetSyncScreenNo(d, c.mode0, false);
     EXPECT_EQ(ch.mode, c.mode) << std::hex << int(c.d0) << " " << int(c.d1) << " " << int(c.mode0);
     EXPECT_EQ(ch.state, c.state);
-    EXPECT_EQ(ch.af_start, (c.d0 & 0x0F) == 2);
+    EXPECT_EQ(ch.af_start, (c.d0 & 0x0F) == 3);
   }
-  const uint8_t lb[3] = {0x03, 0, 0};
+  const uint8_t lb[3] = {0x04, 0, 0};
   EXPECT_EQ(IndMain_GetSyncScreenNo(lb, 0, true).mode, 0x01F50007u);
+}
+
+TEST(DisplaySync, SyncScreenIsTheOneTheNextStatusKeeps) {
+  // After synchronisation the next status frame with the same S1 must not
+  // announce another screen (no substituted command).
+  for (uint8_t s1 = 1; s1 <= 9; ++s1) {
+    const uint8_t d[3] = {s1, 0, 0};
+    const SyncChoice ch = IndMain_GetSyncScreenNo(d, 0x00, false);
+    IndDecoded dec{};
+    dec.ucS1 = s1;
+    bool err = false;
+    EXPECT_EQ(Ind_Disp_AreaA_Data_Anl_Routine(&dec, d, 0x00, 2, ch.mode, &err), 0x02) << int(s1);
+    EXPECT_FALSE(err);
+  }
 }
 
 TEST(DisplaySync, ColourModes) {

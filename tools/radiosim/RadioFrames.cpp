@@ -69,6 +69,12 @@ bool Status_Set(RadioStatus& s, const std::string& k, const std::string& v) {
         !num("0x" + v.substr(c + 1), 0, 255, &val))
       return false;
     s.flag[idx] = uint8_t(val);
+  } else if (k == "fsel") {  // bit 7 of ucCh[0][0]: function-select bar
+    if (!num(v, 0, 1, &x)) return false;
+    s.ch[0][0] = uint8_t((s.ch[0][0] & 0x7F) | (x << 7));
+  } else if (k == "hide") {  // bit 7 of ucDinfo[0]: function-key bar hidden
+    if (!num(v, 0, 1, &x)) return false;
+    s.dinfo[0] = uint8_t((s.dinfo[0] & 0x7F) | (x << 7));
   } else if (k == "fkey") {
     if (!num(v, 0, 255, &x)) return false;
     s.fkey = uint8_t(x);

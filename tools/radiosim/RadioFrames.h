@@ -27,7 +27,8 @@ struct RadioStatus {
   uint8_t fkey = 0;
   uint8_t dinfo[3] = {0x01, 0x00, 0x00};
 };
-// Sets a field by name ("s1", "color", "vfoA", "freqA", "flag" ...); false on
+// Sets a field by name ("s1", "color", "vfoA", "freqA", "flag", "fkey",
+// "fsel" and "hide" for the function-key bar ...); false on
 // an unknown name or a bad value.  Frequencies in Hz, 8 BCD digits.
 bool Status_Set(RadioStatus& s, const std::string& key, const std::string& value);
 Bytes Status_Frame(const RadioStatus& s);

@@ -9,7 +9,7 @@ namespace {
 const std::set<std::string> kVerbs = {
     "pace", "wait-version", "sleep", "status", "scope", "frame", "raw", "badsum", "split",
     "noise", "unknown", "menu", "memory", "temp", "cwt", "self", "time", "menublock",
-    "memblock", "rotator", "expect", "repeat", "end", "quit"};
+    "memblock", "rotator", "expect", "wait-file", "repeat", "end", "quit"};
 
 bool count_ok(const std::string& s, long max) {
   char* e = nullptr;
@@ -63,7 +63,8 @@ bool Scenario_Parse(const std::string& text, std::vector<Command>* out, std::str
       return fail(c.verb + " needs a number");
     if (c.verb == "pace" && (c.args.size() != 1 || (c.args[0] != "line" && c.args[0] != "fast")))
       return fail("pace line|fast");
-    if ((c.verb == "scope" || c.verb == "rotator" || c.verb == "expect") && c.args.empty())
+    if ((c.verb == "scope" || c.verb == "rotator" || c.verb == "expect" || c.verb == "wait-file") &&
+        c.args.empty())
       return fail(c.verb + " needs an argument");
     if (c.verb == "split" && c.args.size() < 3) return fail("split AT GAP_MS HEX...");
     out->push_back(c);

@@ -15,6 +15,9 @@
 //   menu | memory | temp | cwt | self | time
 //   menublock N | memblock N | rotator CODE [dir=DEG]
 //   expect HEX [SECONDS]      wait until the unit has sent a frame beginning with HEX
+//   wait-file PATH [SECONDS] [every=MS]
+//                             wait until PATH exists (a test or demo steps the
+//                             radio), repeating the last status frame every MS
 //   repeat N ... end
 //   quit
 #pragma once

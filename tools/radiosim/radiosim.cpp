@@ -97,10 +97,13 @@ void Send(const Bytes& b) {
   }
 }
 
+FILE* stampf = nullptr;  // --stamps: "N MONO_US CMD" when frame N's last byte left
+
 void SendFrame(const Bytes& f) {
   Log("TX", f.data(), int(f.size()));
   ++tx_frames;
   Send(f);
+  if (stampf) fprintf(stampf, "%ld %lld %02x\n", tx_frames, (long long)Mono_Us(), f[0]);
 }
 void SendJunk(const Bytes& b) {
   Log("JUNK", b.data(), int(b.size()));
@@ -181,6 +184,7 @@ long Num(const std::string& s) { return strtol(s.c_str(), nullptr, 0); }
 
 int Run(const std::vector<Command>& cmds) {
   RadioStatus st;
+  bool sent_status = false;
   for (const Command& c : cmds) {
     const auto& a = c.args;
     auto bad = [&](const char* m) {
@@ -204,12 +208,37 @@ int Run(const std::vector<Command>& cmds) {
                 Hex(prefix.data(), int(prefix.size())).c_str(), secs);
         return 3;
       }
+    } else if (c.verb == "wait-file") {
+      // While waiting, a radio keeps sending its status (every=MS repeats
+      // the last status frame, once one was sent).
+      double secs = 60;
+      long every = 0;
+      for (size_t i = 1; i < a.size(); ++i) {
+        std::string k, v;
+        if (Kv(a[i], &k, &v) && k == "every") every = Num(v);
+        else secs = atof(a[i].c_str());
+      }
+      const int64_t end = Mono_Ms() + int64_t(secs * 1000);
+      int64_t next = Mono_Ms() + every;
+      while (access(a[0].c_str(), F_OK) != 0) {
+        if (every > 0 && sent_status && Mono_Ms() >= next) {
+          SendFrame(Status_Frame(st));
+          next = Mono_Ms() + every;
+        }
+        if (Mono_Ms() > end) {
+          fprintf(stderr, "radiosim: line %d: %s did not appear within %.1f s\n", c.line,
+                  a[0].c_str(), secs);
+          return 3;
+        }
+        usleep(20000);
+      }
     } else if (c.verb == "status") {
       for (const auto& x : a) {
         std::string k, v;
         if (!Kv(x, &k, &v) || !Status_Set(st, k, v)) return bad("bad status field");
       }
       SendFrame(Status_Frame(st));
+      sent_status = true;
     } else if (c.verb == "scope") {
       uint8_t cmd = uint8_t(Num(a[0]));
       uint8_t mode0 = 0x00;
@@ -295,7 +324,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string log_path, link_path, sysdir, scen;
+  std::string log_path, link_path, sysdir, scen, stamps_path;
   long linger = 300;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -303,6 +332,7 @@ int main(int argc, char** argv) {
     const char* v = nullptr;
     if (a == "--fast") fast = true;
     else if (a == "--log" && (v = val())) log_path = v;
+    else if (a == "--stamps" && (v = val())) stamps_path = v;
     else if (a == "--link" && (v = val())) link_path = v;
     else if (a == "--system-file" && (v = val())) sysdir = v;
     else if (a == "--linger" && (v = val())) linger = atol(v);
@@ -366,6 +396,7 @@ int main(int argc, char** argv) {
     memcpy(img + HEADER_SIZE, &sys, sizeof sys);
     if (System_File_Write(sysdir.c_str(), img) != 0) return 2;
   }
+  if (!stamps_path.empty()) stampf = fopen(stamps_path.c_str(), "w");
   if (!log_path.empty()) {
     logf = fopen(log_path.c_str(), "w");
     if (!logf) {
@@ -387,6 +418,7 @@ int main(int argc, char** argv) {
           tx_bytes, secs, rx_frames.size());
   if (!link_path.empty()) unlink(link_path.c_str());
   if (logf) fclose(logf);
+  if (stampf) fclose(stampf);
   close(slave);
   close(master_fd);
   return rc;

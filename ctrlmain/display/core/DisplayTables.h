@@ -148,9 +148,30 @@ struct IndDecoded {
   uint8_t ucMem1[225];      // memory-channel list data
 };
 
+// What the band-scope screens draw from: the drawing fields of the scope
+// control table, copied by the display manager with every change.
+struct IndScopeView {
+  uint8_t ucSpanaFixFlag;         // 1 fixed range, otherwise centre mode
+  uint8_t ucFixModeArrowFlag[2];  // 0 inside, 17 below, 18 above, 19 both
+  uint8_t ucMarkerStat[2];        // bit 0: own marker line shown
+  uint8_t ucDispType[2];          // 1 normal, 2 average, 4 peak, 8 peak B
+  uint8_t ucStatusWin[2];         // dual status window: 2 hidden
+  uint8_t ucAttBand[2];
+  uint8_t ucSpan[2];
+  uint8_t ucMarkerVfo[2][4];      // BCD Hz
+  int16_t siMarkerOffsetNum[2];
+  uint8_t ucQMB_DispFlag;
+  int16_t siQMB[5][2];
+  uint8_t ucScopeMode0;           // ucMode[0] of the last scope frame (window kind)
+  uint32_t trace_seq;             // scope frames processed so far
+  uint32_t draw_gen;              // bumped when the screens must draw afresh
+};
+
 // One consistent picture for the drawing threads.
 struct IndPicture {
   uint32_t bScreenMode = SCREEN_LOGO;
+  uint8_t ucFuncDispFlag = 1;  // function-key bar: 0 hidden, 1 keys, 2 function select
   ZB410Q_DATATABLE dat{};
   IndDecoded dec{};
+  IndScopeView scope{};  // band-scope drawing fields
 };

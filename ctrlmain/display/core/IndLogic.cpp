@@ -129,11 +129,16 @@ int16_t Ind_StopFrom(const bool started[6], int* which) {
 }
 
 SyncChoice IndMain_GetSyncScreenNo(const uint8_t dinfo[3], uint8_t mode0, bool logbook_first) {
+  // The low nibble of ucDinfo[0] is read as S1, as in every later status
+  // frame (Ind_Disp_AreaA_Data_Anl_Routine): 1 world map, 2 band scope,
+  // 3 audio scope, 4 logbook, 5 temperature/SWR, 6 rotator, 7 memory channels,
+  // 8 menu, 9 CW trainer; 0 and 10..15 world map.  Reading it one lower here
+  // would show another screen for one frame after synchronisation.
   SyncChoice c{0x02590000u, 0, false};
   const uint8_t page = dinfo[1] >> 6;  // 00, 01 or 11, 10 -> 0, 1, 2
   const uint32_t pg = page == 0 ? 0 : page == 2 ? 2 : 1;
   switch (dinfo[0] & 0x0F) {
-    case 1: {
+    case 2: {
       const uint8_t top = mode0 >> 5;
       const uint32_t rx = (mode0 >> 4) & 1;
       uint32_t sub;
@@ -142,20 +147,24 @@ SyncChoice IndMain_GetSyncScreenNo(const uint8_t dinfo[3], uint8_t mode0, bool l
       else if (top == 4 || top == 5 || top == 6) sub = 4 + rx;
       else break;  // world map
       c.mode = 0x00010000u | (sub << 8);
+      // A dual view's data frames refresh it only on its data pages (0x02,
+      // 0x07): start it on page 0x02, as a change into the dual view does,
+      // or its traces would stay frozen until the next screen change.
+      if (sub == 2 || sub == 3) c.mode |= 0x02u;
       c.state = int16_t(sub * 2);
       break;
     }
-    case 2: c.mode = 0x05DD0000u; c.af_start = true; break;
-    case 3:
+    case 3: c.mode = 0x05DD0000u; c.af_start = true; break;
+    case 4:
       c.mode = logbook_first ? 0x01F50007u : 0x01F50000u;
       c.state = logbook_first ? 7 : 0;
       break;
-    case 4: c.mode = 0x03E90000u; break;
-    case 5: c.mode = 0x03850100u; break;
-    case 6: c.mode = 0x03210000u | pg; c.state = int16_t(pg); break;
-    case 7: c.mode = 0x02BD0000u | pg; c.state = int16_t(pg); break;
-    case 8: c.mode = 0x06A50000u; break;
-    default: break;  // 0, 9..15: world map
+    case 5: c.mode = 0x03E90000u; break;
+    case 6: c.mode = 0x03850100u; break;
+    case 7: c.mode = 0x03210000u | pg; c.state = int16_t(pg); break;
+    case 8: c.mode = 0x02BD0000u | pg; c.state = int16_t(pg); break;
+    case 9: c.mode = 0x06A50000u; break;
+    default: break;  // 0, 1, 10..15: world map
   }
   return c;
 }

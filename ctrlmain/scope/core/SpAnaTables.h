@@ -97,3 +97,15 @@ enum : uint32_t {
   SPANA_WINDOW_A = 0x10400,
   SPANA_WINDOW_B = 0x10500,
 };
+
+// The display manager's scope state: the control table, the per-trace reset
+// records and the counters the drawing threads use to tell a new trace or a
+// fresh start of the screen from a marker move.
+struct SpAnaState {
+  zb410q_ind_spana_tbl tbl{};
+  zb410q_spana_data_reset last[2]{};
+  uint32_t trace_seq = 0;  // scope frames processed
+  uint32_t draw_gen = 0;   // bumped when every scope picture must be drawn afresh
+  bool ready = false;      // Ind_SpAna_State_Init done
+  uint8_t shown_vfo[2][4]{};  // receiver frequencies at the last scope redraw request
+};

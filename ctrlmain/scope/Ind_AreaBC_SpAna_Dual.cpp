@@ -1,0 +1,134 @@
+// Dual scope screen in Area BC: VFO-A in the upper half, VFO-B in the lower,
+// each drawn into its own 800 x 176 pixmap (2 pixels per level unit) with a
+// focus frame, and the two status windows.
+#include <cstring>
+
+#include "common/Log.h"
+#include "ctrlmain/scope/ScopeRes.h"
+
+namespace {
+
+constexpr int kHalfW = 800, kHalfH = 176;
+const int kHalfY[2] = {0, 177};
+const int kStatX = 490, kStatY[2] = {21, 198}, kStatW = 262, kStatH = 63;
+
+void draw_half(ScopeArea* a, const IndPicture& p, int t, int focus) {
+  const IndScopeView& s = p.scope;
+  const SpAnaGeom& g = stSpAnaDispBaseInfo[2 + t];
+  const DataTbl_SpAna& d = p.dat.stDatTbl_DistancBand[t].stSpAnaScanDat;
+  const Pixmap h = a->half[t];
+  ScopeRes_Put(a, h, IMG_BG_DUAL, 0, 0);
+  const SpScale sc = SpAna_Scale(s, t, true);
+  for (int k = 0; k < 4; ++k) {
+    XDrawLine(a->dpy, h, a->gc_scale, sc.tick_x[k], sc.tick_y0, sc.tick_x[k], sc.tick_y1);
+    SpText tx;
+    tx.x = sc.label[k].x;
+    tx.y = sc.label[k].y;
+    snprintf(tx.text, sizeof tx.text, "%-s", sc.label[k].text.c_str());
+    ScopeRes_Text(a, h, a->gc_scale, tx);
+  }
+  if (s.ucQMB_DispFlag == 1)
+    for (int i = 0; i < 5; ++i) {
+      const uint16_t pos = uint16_t(s.siQMB[i][t]);
+      if (pos <= 750) ScopeRes_Put(a, h, IMG_QMB, g.siBaseX + pos - 6, 3);
+    }
+  SpPoint sp[SPANA_LINE_POINTS];
+  XPoint xp[SPANA_LINE_POINTS];
+  auto line = [&](const uint8_t* lv) {
+    SpAna_Polyline(g, lv, sp);
+    for (int i = 0; i < SPANA_LINE_POINTS; ++i) xp[i] = {sp[i].x, sp[i].y};
+    XDrawLines(a->dpy, h, a->gc_line, xp, SPANA_LINE_POINTS, CoordModeOrigin);
+  };
+  if (s.ucDispType[t] == DISP_PEAK) line(d.ucPeakLevel);
+  SpRect sr[SCOPE_POINTS];
+  XRectangle r[SCOPE_POINTS];
+  const int m = SpAna_LevelRects(g, d.ucLevel, SCOPE_POINTS, g.siBaseX, sr);
+  for (int i = 0; i < m; ++i) r[i] = {sr[i].x, sr[i].y, sr[i].w, sr[i].h};
+  if (m) XFillRectangles(a->dpy, h, a->gc_fill, r, m);
+  if (s.ucDispType[t] == DISP_AVERAGE) line(d.ucAverageLevel);
+  if (s.ucSpanaFixFlag == 1) {
+    const SpInfo in = SpAna_FixInfo(s.ucFixModeArrowFlag[t], true);
+    for (int i = 0; i < in.n; ++i) ScopeRes_Text(a, h, a->gc_info, in.t[i]);
+  }
+  XSetForeground(a->dpy, a->gc_frame, t == focus ? a->px_orange : a->px_black);
+  XDrawRectangle(a->dpy, h, a->gc_frame, 2, 0, 794, t == 0 ? 175 : 174);
+  XCopyArea(a->dpy, h, a->half_saved[t], a->gc, 0, 0, kHalfW, kHalfH, 0, 0);
+  a->dual_marks[t] = SpAna_Dual_Markers(s, p.dat, t);
+  ScopeRes_Marks(a, h, a->dual_marks[t], t, true);
+}
+
+bool ensure_status(ScopeArea* a) {
+  if (a->stat_win[0]) return true;
+  const int scr = DefaultScreen(a->dpy);
+  for (int t = 0; t < 2; ++t) {
+    XSetWindowAttributes wa{};
+    wa.background_pixel = BlackPixel(a->dpy, scr);
+    a->stat_win[t] = XCreateWindow(a->dpy, a->win, kStatX, kStatY[t], kStatW, kStatH, 0, CopyFromParent,
+                                   InputOutput, CopyFromParent, CWBackPixel, &wa);
+    a->stat_pix[t] = XCreatePixmap(a->dpy, a->win, kStatW, kStatH, unsigned(DefaultDepth(a->dpy, scr)));
+  }
+  return true;
+}
+
+// Ind_AreaBC_SpAna_Dual_Status_Disp
+void status_windows(ScopeArea* a, const IndPicture& p) {
+  ensure_status(a);
+  const int ct = p.dec.ucColorMode;
+  for (int t = 0; t < 2; ++t) {
+    if (p.scope.ucStatusWin[t] == 2) {
+      if (a->stat_mapped[t]) XUnmapWindow(a->dpy, a->stat_win[t]);
+      a->stat_mapped[t] = false;
+      continue;
+    }
+    int errors = 0;
+    const SpDualStatus d = SpAna_DualStatus(p.scope, t, &errors);
+    const Pixmap pm = a->stat_pix[t];
+    ScopeRes_Put(a, pm, d.background == 2 ? IMG_DSTAT_FIX : IMG_DSTAT_NML, 0, 0);
+    XSetForeground(a->dpy, a->gc_text, a->px_dstat[ct <= 4 ? ct : 4]);
+    ScopeRes_Text(a, pm, a->gc_text, d.type);
+    ScopeRes_Text(a, pm, a->gc_text, d.span);
+    ScopeRes_Text(a, pm, a->gc_text, d.att);
+    ScopeRes_Text(a, pm, a->gc_text, d.freq);
+    if (!a->stat_mapped[t]) XMapRaised(a->dpy, a->stat_win[t]);
+    a->stat_mapped[t] = true;
+    XCopyArea(a->dpy, pm, a->stat_win[t], a->gc, 0, 0, kStatW, kStatH, 0, 0);
+  }
+  XSetForeground(a->dpy, a->gc_text, a->px_orange);
+}
+
+}  // namespace
+
+void Ind_AreaBC_SpAna_Dual_Status_Undisp(ScopeArea* a) {
+  for (int t = 0; t < 2; ++t) {
+    if (a->stat_win[t] && a->stat_mapped[t]) XUnmapWindow(a->dpy, a->stat_win[t]);
+    a->stat_mapped[t] = false;
+  }
+}
+
+void Ind_AreaBC_SpAna_Dual_Display(ScopeArea* a, Pixmap pix, const IndPicture& p, uint8_t eid) {
+  const int set = p.dec.ucColorMode;
+  if (!SpAna_ColourSet(set) || !a->half[0]) return;
+  XSetForeground(a->dpy, a->gc_line, a->px_line[set]);
+  XSetTile(a->dpy, a->gc_fill, a->img[IMG_LEVEL_A + set].pix);
+  const int focus = int((p.bScreenMode >> 8) & 1);
+  const bool same = a->dual_drawn && eid != SCOPE_EV_EXPOSE && a->dual_focus == focus &&
+                    a->last_colour == set && SpAna_MarkersOnly(a->dual_last, p.scope, true);
+  for (int t = 0; t < 2; ++t) {
+    if (same) {
+      ScopeRes_Restore(a, a->half[t], a->half_saved[t], a->dual_marks[t]);
+      a->dual_marks[t] = SpAna_Dual_Markers(p.scope, p.dat, t);
+      ScopeRes_Marks(a, a->half[t], a->dual_marks[t], t, true);
+    } else {
+      draw_half(a, p, t, focus);
+    }
+    XCopyArea(a->dpy, a->half[t], a->win, a->gc, 0, 0, kHalfW, kHalfH, 0, kHalfY[t]);
+    XCopyArea(a->dpy, a->half[t], pix, a->gc, 0, 0, kHalfW, kHalfH, -3, kHalfY[t]);
+  }
+  if (same) ++a->marker_only;
+  else ++a->full;
+  status_windows(a, p);
+  a->dual_last = p.scope;
+  a->dual_focus = focus;
+  a->last_colour = set;
+  a->dual_drawn = true;
+}

@@ -1,0 +1,141 @@
+// Single and narrow-window scope screens in Area C: the full picture drawn in
+// its order into the area's pixmap, the saved copy of it, and the
+// marker-only update that restores the old marker areas from that copy.
+#include <cstring>
+
+#include "ctrlmain/scope/ScopeRes.h"
+
+namespace {
+
+constexpr int kPicW = 793, kPicH = 256;
+
+void set_colours(ScopeArea* a, int set) {
+  XSetForeground(a->dpy, a->gc_line, a->px_line[set]);
+  XSetTile(a->dpy, a->gc_fill, a->img[IMG_LEVEL_A + set].pix);
+  XSetTSOrigin(a->dpy, a->gc_fill, 0, 11);
+}
+
+void draw_scale(ScopeArea* a, Pixmap pix, const SpScale& sc) {
+  for (int k = 0; k < 4; ++k) {
+    XDrawLine(a->dpy, pix, a->gc_scale, sc.tick_x[k], sc.tick_y0, sc.tick_x[k], sc.tick_y1);
+    SpText t;
+    t.x = sc.label[k].x;
+    t.y = sc.label[k].y;
+    snprintf(t.text, sizeof t.text, "%-s", sc.label[k].text.c_str());
+    ScopeRes_Text(a, pix, a->gc_scale, t);
+  }
+}
+
+void draw_levels(ScopeArea* a, Pixmap pix, const SpAnaGeom& g, const uint8_t* lv, int n, int x0) {
+  XRectangle r[SCOPE_POINTS];
+  SpRect sr[SCOPE_POINTS];
+  const int m = SpAna_LevelRects(g, lv, n, x0, sr);
+  for (int i = 0; i < m; ++i) r[i] = {sr[i].x, sr[i].y, sr[i].w, sr[i].h};
+  if (m) XFillRectangles(a->dpy, pix, a->gc_fill, r, m);
+}
+
+void draw_line(ScopeArea* a, Pixmap pix, const SpAnaGeom& g, const uint8_t* lv) {
+  SpPoint sp[SPANA_LINE_POINTS];
+  XPoint xp[SPANA_LINE_POINTS];
+  SpAna_Polyline(g, lv, sp);
+  for (int i = 0; i < SPANA_LINE_POINTS; ++i) xp[i] = {sp[i].x, sp[i].y};
+  XDrawLines(a->dpy, pix, a->gc_line, xp, SPANA_LINE_POINTS, CoordModeOrigin);
+}
+
+void draw_qmb(ScopeArea* a, Pixmap pix, const SpAnaGeom& g, const IndScopeView& s, int t) {
+  if (s.ucQMB_DispFlag != 1) return;
+  for (int i = 0; i < 5; ++i) {
+    const uint16_t pos = uint16_t(s.siQMB[i][t]);
+    if (pos <= 750) ScopeRes_Put(a, pix, IMG_QMB, g.siBaseX + pos - 6, 4);
+  }
+}
+
+// Ind_AreaC_SpAna_Single_Draw_Wave
+void single_wave(ScopeArea* a, Pixmap pix, const IndPicture& p, int t) {
+  const IndScopeView& s = p.scope;
+  const SpAnaGeom& g = stSpAnaDispBaseInfo[t];
+  const DataTbl_SpAna& d = p.dat.stDatTbl_DistancBand[t].stSpAnaScanDat;
+  ScopeRes_Put(a, pix, IMG_BG_NML, 0, 0);
+  draw_scale(a, pix, SpAna_Scale(s, t, false));
+  draw_qmb(a, pix, g, s, t);
+  if (s.ucDispType[t] == DISP_PEAK) draw_line(a, pix, g, d.ucPeakLevel);
+  draw_levels(a, pix, g, d.ucLevel, SCOPE_POINTS, g.siBaseX);
+  if (s.ucDispType[t] == DISP_AVERAGE) draw_line(a, pix, g, d.ucAverageLevel);
+  if (s.ucSpanaFixFlag == 1) {
+    const SpInfo in = SpAna_FixInfo(s.ucFixModeArrowFlag[t], false);
+    for (int i = 0; i < in.n; ++i) ScopeRes_Text(a, pix, a->gc_info, in.t[i]);
+  }
+  XCopyArea(a->dpy, pix, a->saved, a->gc, 0, 0, kPicW, kPicH, 0, 0);
+  a->last_marks = SpAna_Single_Markers(s, p.dat, t);
+  ScopeRes_Marks(a, pix, a->last_marks, t, false);
+}
+
+// Ind_AreaC_SpAna_Single_LBWS_Draw_Wave
+void window_wave(ScopeArea* a, Pixmap pix, const IndPicture& p, int t, const SpWindow& w) {
+  const IndScopeView& s = p.scope;
+  const SpAnaGeom& g = stSpAnaDispBaseInfo[t];
+  ScopeRes_Put(a, pix, IMG_BG_NML, 0, 0);
+  IndScopeView centre = s;
+  centre.ucSpanaFixFlag = 0;
+  draw_scale(a, pix, SpAna_Scale(centre, t, false));
+  if (w.n) {
+    const uint8_t* lv = p.dat.stDatTbl_DistancBand[t].stSpAnaScanDat.ucLevel;
+    draw_levels(a, pix, g, lv + w.first, w.n, w.x);
+    ScopeRes_Put(a, pix, t ? IMG_LINE_B : IMG_LINE_A, 396, 11);
+    XDrawRectangle(a->dpy, pix, a->gc_rect, w.x, 11, unsigned(w.n - 1), 240);
+  }
+  XCopyArea(a->dpy, pix, a->saved, a->gc, 0, 0, kPicW, kPicH, 0, 0);
+  a->last_marks = SpAna_Window_Markers(s, p.dat, t, w);
+  ScopeRes_Marks(a, pix, a->last_marks, t, false);
+}
+
+bool vfo_same(const ScopeArea* a, const IndPicture& p) {
+  return memcmp(a->last_vfo[0], p.dat.stDatTbl_DistancBand[0].ucVfo, 4) == 0 &&
+         memcmp(a->last_vfo[1], p.dat.stDatTbl_DistancBand[1].ucVfo, 4) == 0;
+}
+
+void remember(ScopeArea* a, const IndPicture& p) {
+  a->last = p.scope;
+  a->last_mode = p.bScreenMode & SCREEN_MASK;
+  a->last_colour = p.dec.ucColorMode;
+  memcpy(a->last_vfo[0], p.dat.stDatTbl_DistancBand[0].ucVfo, 4);
+  memcpy(a->last_vfo[1], p.dat.stDatTbl_DistancBand[1].ucVfo, 4);
+  a->drawn = true;
+}
+
+// Full picture or markers only.
+template <typename Wave, typename Marks>
+void display(ScopeArea* a, Pixmap pix, const IndPicture& p, uint8_t eid, bool force_full, Wave wave, Marks marks) {
+  const int set = p.dec.ucColorMode;
+  if (!SpAna_ColourSet(set) || !a->saved) return;  // a colour type outside 0..4 draws nothing
+  set_colours(a, set);
+  const bool same = !force_full && a->drawn && eid != SCOPE_EV_EXPOSE && a->last_mode == (p.bScreenMode & SCREEN_MASK) &&
+                    a->last_colour == set && SpAna_MarkersOnly(a->last, p.scope, false);
+  if (same) {
+    if (vfo_same(a, p) && memcmp(&a->last, &p.scope, sizeof a->last) == 0) return;  // nothing moved
+    ScopeRes_Restore(a, pix, a->saved, a->last_marks);
+    a->last_marks = marks();
+    ScopeRes_Marks(a, pix, a->last_marks, int((p.bScreenMode >> 8) & 1), false);
+    ++a->marker_only;
+  } else {
+    wave();
+    ++a->full;
+  }
+  remember(a, p);
+}
+
+}  // namespace
+
+void Ind_AreaC_SpAna_Nml_Display(ScopeArea* a, Pixmap pix, const IndPicture& p, uint8_t eid) {
+  const int t = int((p.bScreenMode >> 8) & 1);
+  display(a, pix, p, eid, false, [&] { single_wave(a, pix, p, t); },
+          [&] { return SpAna_Single_Markers(p.scope, p.dat, t); });
+}
+
+void Ind_AreaC_SpAna_Window_Display(ScopeArea* a, Pixmap pix, const IndPicture& p, uint8_t eid) {
+  const int t = int((p.bScreenMode >> 8) & 1);
+  const SpWindow w = SpAna_Window(p.scope.ucScopeMode0, p.scope.siMarkerOffsetNum[t]);
+  display(a, pix, p, eid, a->last.siMarkerOffsetNum[t] != p.scope.siMarkerOffsetNum[t],
+          [&] { window_wave(a, pix, p, t, w); },
+          [&] { return SpAna_Window_Markers(p.scope, p.dat, t, w); });
+}

@@ -1,0 +1,126 @@
+// Which scope screen an area thread draws, the area's scope resources, and
+// the optional drawing statistics for the streaming benchmark (Platform.conf
+// key "scope.stats = FILE": one line per picture that showed a new trace,
+// "SEQ MONO_US", written when the area ends).
+#include "ctrlmain/scope/ScopeArea.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "common/Clock.h"
+#include "ctrlmain/display/IndRuntime.h"
+#include "ctrlmain/scope/ScopeRes.h"
+#include "ctrlmain/scope/core/SpAnaTables.h"
+#include "platform/PlatformConf.h"
+
+namespace {
+
+struct Stats {
+  std::string path;
+  std::vector<std::pair<uint32_t, int64_t>> shown;
+};
+thread_local Stats* t_stats = nullptr;
+
+uint32_t group(uint32_t mode) { return mode & SCREEN_MASK; }
+bool single_or_window(uint32_t g) {
+  return g == SPANA_SINGLE_A || g == SPANA_SINGLE_B || g == SPANA_WINDOW_A || g == SPANA_WINDOW_B;
+}
+bool dual(uint32_t g) { return g == SPANA_DUAL_A || g == SPANA_DUAL_B; }
+
+ScopeArea* create(Display* dpy, Window win, int area) {
+  ScopeArea* a = new ScopeArea();
+  a->area = area;
+  a->dpy = dpy;
+  a->win = win;
+  ScopeRes_Init(a);
+  const unsigned depth = unsigned(DefaultDepth(dpy, DefaultScreen(dpy)));
+  if (area == AREA_C) a->saved = XCreatePixmap(dpy, win, 793, 256, depth);
+  if (area == AREA_BC)
+    for (int t = 0; t < 2; ++t) {
+      a->half[t] = XCreatePixmap(dpy, win, 800, 176, depth);
+      a->half_saved[t] = XCreatePixmap(dpy, win, 800, 176, depth);
+    }
+  if (area == AREA_C || area == AREA_BC) {
+    char cwd[512];
+    PlatformConf conf;
+    if (getcwd(cwd, sizeof cwd) && conf.Load(cwd)) {
+      const std::string p = conf.Get("scope.stats", "");
+      if (!p.empty()) {
+        t_stats = new Stats();
+        t_stats->path = p + (area == AREA_C ? ".c" : ".bc");
+        t_stats->shown.reserve(8192);
+      }
+    }
+  }
+  return a;
+}
+
+}  // namespace
+
+bool Scope_Area_Shows(int area, uint32_t mode) {
+  const uint32_t g = group(mode);
+  if (area == AREA_B || area == AREA_C) return single_or_window(g);
+  if (area == AREA_BC) return dual(g);
+  return false;
+}
+
+bool Scope_Area_Draw(ScopeArea** st, Display* dpy, Window win, Pixmap pix, int area, const IndPicture& p,
+                     uint8_t eid) {
+  if (!*st) *st = create(dpy, win, area);
+  ScopeArea* a = *st;
+  const uint32_t g = group(p.bScreenMode);
+  if (area == AREA_B) {
+    Ind_AreaB_SpAna_Nml_Display(a, pix, p);
+    return true;
+  }
+  if (area == AREA_C) {
+    if (g == SPANA_WINDOW_A || g == SPANA_WINDOW_B) Ind_AreaC_SpAna_Window_Display(a, pix, p, eid);
+    else Ind_AreaC_SpAna_Nml_Display(a, pix, p, eid);
+  } else {
+    Ind_AreaBC_SpAna_Dual_Display(a, pix, p, eid);
+  }
+  if (t_stats && p.scope.trace_seq != a->shown_seq) {
+    a->shown_seq = p.scope.trace_seq;
+    a->pending_us = 1;
+  }
+  return area != AREA_BC;
+}
+
+void Scope_Area_Shown(ScopeArea* a, Display* dpy) {
+  if (!a || !t_stats || !a->pending_us) return;
+  XSync(dpy, False);  // the copy has reached the server
+  a->pending_us = 0;
+  if (t_stats->shown.size() < 1000000) t_stats->shown.emplace_back(a->shown_seq, Mono_Us());
+}
+
+void Scope_Area_Leave(ScopeArea* a, Display*) {
+  if (a && a->area == AREA_BC) Ind_AreaBC_SpAna_Dual_Status_Undisp(a);
+}
+
+void Scope_Area_Free(ScopeArea** st, Display* dpy) {
+  ScopeArea* a = *st;
+  if (!a) return;
+  if (t_stats) {
+    IndPicture p;
+    IndShared_Snapshot(&p);
+    if (FILE* f = fopen(t_stats->path.c_str(), "w")) {
+      fprintf(f, "decoded %u\nfull %ld\nmarker %ld\n", p.scope.trace_seq, a->full, a->marker_only);
+      for (const auto& s : t_stats->shown) fprintf(f, "%u %lld\n", s.first, (long long)s.second);
+      fclose(f);
+    }
+    delete t_stats;
+    t_stats = nullptr;
+  }
+  ScopeRes_Free(a);
+  if (a->saved) XFreePixmap(dpy, a->saved);
+  for (int t = 0; t < 2; ++t) {
+    if (a->half[t]) XFreePixmap(dpy, a->half[t]);
+    if (a->half_saved[t]) XFreePixmap(dpy, a->half_saved[t]);
+    if (a->stat_pix[t]) XFreePixmap(dpy, a->stat_pix[t]);
+    if (a->stat_win[t]) XDestroyWindow(dpy, a->stat_win[t]);
+  }
+  delete a;
+  *st = nullptr;
+}

@@ -1,0 +1,182 @@
+#include "ctrlmain/scope/ScopeRes.h"
+
+#include <X11/xpm.h>
+
+#include <cstring>
+
+#include "common/Log.h"
+#include "ctrlmain/display/IndRuntime.h"
+
+// Our artwork (tools/scopeart/make_scope_art.py).
+#include "ctrlmain/scope/res/spana_bg_nml.xpm"
+#include "ctrlmain/scope/res/spana_bg_dual.xpm"
+#include "ctrlmain/scope/res/spana_strip_nml.xpm"
+#include "ctrlmain/scope/res/spana_strip_window.xpm"
+#include "ctrlmain/scope/res/spana_strip_fix.xpm"
+#include "ctrlmain/scope/res/spana_dstat_nml.xpm"
+#include "ctrlmain/scope/res/spana_dstat_fix.xpm"
+#include "ctrlmain/scope/res/spana_level_A.xpm"
+#include "ctrlmain/scope/res/spana_level_B.xpm"
+#include "ctrlmain/scope/res/spana_level_C.xpm"
+#include "ctrlmain/scope/res/spana_level_D.xpm"
+#include "ctrlmain/scope/res/spana_level_E.xpm"
+#include "ctrlmain/scope/res/spana_line_marker.xpm"
+#include "ctrlmain/scope/res/spana_line_a.xpm"
+#include "ctrlmain/scope/res/spana_line_b.xpm"
+#include "ctrlmain/scope/res/spana_dash_a.xpm"
+#include "ctrlmain/scope/res/spana_dash_b.xpm"
+#include "ctrlmain/scope/res/spana_tag_a.xpm"
+#include "ctrlmain/scope/res/spana_tag_b.xpm"
+#include "ctrlmain/scope/res/spana_dtag_a.xpm"
+#include "ctrlmain/scope/res/spana_dtag_b.xpm"
+#include "ctrlmain/scope/res/spana_arrow_r_a.xpm"
+#include "ctrlmain/scope/res/spana_arrow_l_a.xpm"
+#include "ctrlmain/scope/res/spana_arrow_r_b.xpm"
+#include "ctrlmain/scope/res/spana_arrow_l_b.xpm"
+#include "ctrlmain/scope/res/spana_qmb.xpm"
+
+namespace {
+const char* const* const kImgData[IMG_COUNT] = {
+    spana_bg_nml_xpm,
+    spana_bg_dual_xpm,
+    spana_strip_nml_xpm,
+    spana_strip_window_xpm,
+    spana_strip_fix_xpm,
+    spana_dstat_nml_xpm,
+    spana_dstat_fix_xpm,
+    spana_level_A_xpm,
+    spana_level_B_xpm,
+    spana_level_C_xpm,
+    spana_level_D_xpm,
+    spana_level_E_xpm,
+    spana_line_marker_xpm,
+    spana_line_a_xpm,
+    spana_line_b_xpm,
+    spana_dash_a_xpm,
+    spana_dash_b_xpm,
+    spana_tag_a_xpm,
+    spana_tag_b_xpm,
+    spana_dtag_a_xpm,
+    spana_dtag_b_xpm,
+    spana_arrow_r_a_xpm,
+    spana_arrow_l_a_xpm,
+    spana_arrow_r_b_xpm,
+    spana_arrow_l_b_xpm,
+    spana_qmb_xpm,
+};
+
+GC make_gc(ScopeArea* a, const char* colour) {
+  GC gc = XCreateGC(a->dpy, a->win, 0, nullptr);
+  XGCValues v;
+  v.line_width = 1;
+  v.line_style = LineSolid;
+  v.cap_style = CapButt;
+  v.join_style = JoinMiter;
+  v.graphics_exposures = False;
+  XChangeGC(a->dpy, gc, GCLineWidth | GCLineStyle | GCCapStyle | GCJoinStyle | GCGraphicsExposures, &v);
+  if (colour) XSetForeground(a->dpy, gc, IndMyColorGet(a->dpy, colour));
+  return gc;
+}
+}  // namespace
+
+void ScopeRes_SetFont(ScopeArea* a, GC gc, int font) {
+  if (font >= 0 && font < IND_FONTS && g_ind.fonts[font]) XSetFont(a->dpy, gc, g_ind.fonts[font]);
+}
+
+bool ScopeRes_Init(ScopeArea* a) {
+  bool ok = true;
+  for (int i = 0; i < IMG_COUNT; ++i) {
+    XpmAttributes attr{};
+    ScopeImage& im = a->img[i];
+    if (XpmCreatePixmapFromData(a->dpy, a->win, const_cast<char**>(kImgData[i]), &im.pix, &im.mask, &attr) !=
+        XpmSuccess) {
+      Log_Sw(0x80, 0x71, 0x01, uint8_t(i), LOG_ID_XLIB, "xpm");
+      ok = false;
+      continue;
+    }
+    im.w = int(attr.width);
+    im.h = int(attr.height);
+    XpmFreeAttributes(&attr);
+  }
+  a->gc = make_gc(a, nullptr);
+  a->gc_mask = make_gc(a, nullptr);
+  a->gc_scale = make_gc(a, "gray50");
+  ScopeRes_SetFont(a, a->gc_scale, FONT_HELV_B_12);
+  a->gc_info = make_gc(a, "white");
+  ScopeRes_SetFont(a, a->gc_info, FONT_HELV_B_14);
+  a->gc_line = make_gc(a, "LightSkyBlue");
+  a->gc_rect = make_gc(a, "red");
+  a->gc_fill = make_gc(a, nullptr);
+  XSetFillStyle(a->dpy, a->gc_fill, FillTiled);
+  a->gc_text = make_gc(a, "orange");
+  ScopeRes_SetFont(a, a->gc_text, FONT_HELV_B_17);
+  a->gc_rx = make_gc(a, "white");
+  ScopeRes_SetFont(a, a->gc_rx, FONT_HELV_B_18);
+  a->gc_frame = make_gc(a, "orange");
+  a->px_orange = IndMyColorGet(a->dpy, "orange");
+  a->px_black = IndMyColorGet(a->dpy, "black");
+  a->px_white = IndMyColorGet(a->dpy, "white");
+  a->px_red2 = IndMyColorGet(a->dpy, "red2");
+  for (int s = 0; s < 5; ++s) {
+    a->px_line[s] = IndMyColorGet(a->dpy, SpAna_ColourSet(s)->line);
+    a->px_dstat[s] = IndMyColorGet(a->dpy, SpAna_DualStatusColour(s));
+  }
+  return ok;
+}
+
+void ScopeRes_Free(ScopeArea* a) {
+  for (auto& im : a->img) {
+    if (im.pix) XFreePixmap(a->dpy, im.pix);
+    if (im.mask) XFreePixmap(a->dpy, im.mask);
+    im = {};
+  }
+  for (GC* g : {&a->gc, &a->gc_mask, &a->gc_scale, &a->gc_info, &a->gc_line, &a->gc_rect, &a->gc_fill, &a->gc_text,
+                &a->gc_rx, &a->gc_frame})
+    if (*g) { XFreeGC(a->dpy, *g); *g = nullptr; }
+}
+
+void ScopeRes_Put(ScopeArea* a, Drawable d, int i, int x, int y, int h) {
+  if (i < 0 || i >= IMG_COUNT || !a->img[i].pix) return;
+  const ScopeImage& im = a->img[i];
+  const int rows = (h > 0 && h < im.h) ? h : im.h;
+  if (im.mask) {
+    XSetClipMask(a->dpy, a->gc_mask, im.mask);
+    XSetClipOrigin(a->dpy, a->gc_mask, x, y);
+    XCopyArea(a->dpy, im.pix, d, a->gc_mask, 0, 0, unsigned(im.w), unsigned(rows), x, y);
+    XSetClipMask(a->dpy, a->gc_mask, None);
+  } else {
+    XCopyArea(a->dpy, im.pix, d, a->gc, 0, 0, unsigned(im.w), unsigned(rows), x, y);
+  }
+}
+
+void ScopeRes_Text(ScopeArea* a, Drawable d, GC gc, const SpText& t) {
+  if (t.text[0]) XDrawString(a->dpy, d, gc, t.x, t.y, t.text, int(strlen(t.text)));
+}
+
+void ScopeRes_Marks(ScopeArea* a, Drawable d, const SpMarkPlan& p, int screen_rx, bool dual) {
+  for (int i = 0; i < p.n; ++i) {
+    const SpMarkItem& m = p.it[i];
+    const bool b = m.rx == 1;
+    switch (m.kind) {
+      case MK_RED_LINE: ScopeRes_Put(a, d, IMG_LINE_MARKER, m.x, m.y, m.h); break;
+      case MK_LINE: ScopeRes_Put(a, d, b ? IMG_LINE_B : IMG_LINE_A, m.x, m.y, m.h); break;
+      case MK_DASH:
+        // This screen's dashed line for the other receiver.
+        ScopeRes_Put(a, d, screen_rx == 0 ? IMG_DASH_B : IMG_DASH_A, m.x, m.y, m.h);
+        break;
+      case MK_TAG:
+        ScopeRes_Put(a, d, dual ? (b ? IMG_DTAG_B : IMG_DTAG_A) : (b ? IMG_TAG_B : IMG_TAG_A), m.x, m.y);
+        break;
+      case MK_ARROW_L: ScopeRes_Put(a, d, b ? IMG_ARROW_L_B : IMG_ARROW_L_A, m.x, m.y); break;
+      case MK_ARROW_R: ScopeRes_Put(a, d, b ? IMG_ARROW_R_B : IMG_ARROW_R_A, m.x, m.y); break;
+      default: break;
+    }
+  }
+}
+
+void ScopeRes_Restore(ScopeArea* a, Drawable d, Pixmap saved, const SpMarkPlan& p) {
+  for (int i = 0; i < p.n; ++i) {
+    const SpMarkItem& m = p.it[i];
+    XCopyArea(a->dpy, saved, d, a->gc, m.x, m.y, m.w, m.h, m.x, m.y);
+  }
+}

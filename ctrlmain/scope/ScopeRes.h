@@ -1,0 +1,83 @@
+// X resources of the scope screens on one area thread, and the drawing
+// helpers the screens share (images with clip masks, texts, marker plans).
+#pragma once
+#include <X11/Xlib.h>
+
+#include <cstdint>
+
+#include "ctrlmain/display/core/DisplayTables.h"
+#include "ctrlmain/scope/ScopeArea.h"
+#include "ctrlmain/scope/core/SpAnaLayout.h"
+
+struct ScopeImage {
+  Pixmap pix = 0, mask = 0;
+  int w = 0, h = 0;
+};
+
+enum ScopeImg {
+  IMG_BG_NML, IMG_BG_DUAL, IMG_STRIP_NML, IMG_STRIP_WINDOW, IMG_STRIP_FIX, IMG_DSTAT_NML, IMG_DSTAT_FIX,
+  IMG_LEVEL_A, IMG_LEVEL_B, IMG_LEVEL_C, IMG_LEVEL_D, IMG_LEVEL_E,
+  IMG_LINE_MARKER, IMG_LINE_A, IMG_LINE_B, IMG_DASH_A, IMG_DASH_B,
+  IMG_TAG_A, IMG_TAG_B, IMG_DTAG_A, IMG_DTAG_B,
+  IMG_ARROW_R_A, IMG_ARROW_L_A, IMG_ARROW_R_B, IMG_ARROW_L_B, IMG_QMB,
+  IMG_COUNT
+};
+
+struct ScopeArea {
+  int area = 0;
+  Display* dpy = nullptr;
+  Window win = 0;
+  ScopeImage img[IMG_COUNT];
+  GC gc = nullptr;        // plain copies
+  GC gc_mask = nullptr;   // clip-masked copies
+  GC gc_scale = nullptr;  // gray50, helvetica bold 12
+  GC gc_info = nullptr;   // white, helvetica bold 14
+  GC gc_line = nullptr;   // average and peak lines (colour of the set)
+  GC gc_rect = nullptr;   // red
+  GC gc_fill = nullptr;   // level columns (tiled with the set's column image)
+  GC gc_text = nullptr;   // status texts
+  GC gc_rx = nullptr;     // receiver label
+  GC gc_frame = nullptr;  // dual frames
+  unsigned long px_orange = 0, px_black = 0, px_line[5] = {}, px_white = 0, px_red2 = 0;
+  unsigned long px_dstat[5] = {};  // dual status text by colour type
+  // Single / window screen.
+  Pixmap saved = 0;        // the last full picture before the markers
+  IndScopeView last{};     // what the last full picture was drawn from
+  uint8_t last_vfo[2][4]{};
+  SpMarkPlan last_marks;   // markers on the picture now
+  bool drawn = false;
+  uint32_t last_mode = 0;
+  int last_colour = -1;
+  // Dual screen.
+  Pixmap half[2]{}, half_saved[2]{};
+  SpMarkPlan dual_marks[2];
+  IndScopeView dual_last{};
+  bool dual_drawn = false;
+  int dual_focus = -1;
+  Window stat_win[2]{};
+  Pixmap stat_pix[2]{};
+  bool stat_mapped[2]{};
+  // Statistics (benchmark).
+  uint32_t shown_seq = 0;
+  int64_t pending_us = 0;
+  long full = 0, marker_only = 0;
+};
+
+bool ScopeRes_Init(ScopeArea* a);
+void ScopeRes_Free(ScopeArea* a);
+// Copies an image (with its clip mask when it has one) to d at x, y; only
+// the top h rows when h > 0.
+void ScopeRes_Put(ScopeArea* a, Drawable d, int img, int x, int y, int h = 0);
+void ScopeRes_Text(ScopeArea* a, Drawable d, GC gc, const SpText& t);
+// Draws a marker plan; dual selects the 9 x 9 tags and 160-pixel lines.
+void ScopeRes_Marks(ScopeArea* a, Drawable d, const SpMarkPlan& p, int screen_rx, bool dual);
+// Restores the areas of a plan's items from the saved picture.
+void ScopeRes_Restore(ScopeArea* a, Drawable d, Pixmap saved, const SpMarkPlan& p);
+void ScopeRes_SetFont(ScopeArea* a, GC gc, int font);
+
+// Screens.
+void Ind_AreaC_SpAna_Nml_Display(ScopeArea* a, Pixmap pix, const IndPicture& p, uint8_t eid);
+void Ind_AreaC_SpAna_Window_Display(ScopeArea* a, Pixmap pix, const IndPicture& p, uint8_t eid);
+void Ind_AreaB_SpAna_Nml_Display(ScopeArea* a, Pixmap pix, const IndPicture& p);
+void Ind_AreaBC_SpAna_Dual_Display(ScopeArea* a, Pixmap pix, const IndPicture& p, uint8_t eid);
+void Ind_AreaBC_SpAna_Dual_Status_Undisp(ScopeArea* a);

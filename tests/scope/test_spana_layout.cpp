@@ -1,0 +1,276 @@
+// Layout of the scope screens: level columns, polylines, markers and edge
+// arrows, the narrow window's clamp, scales, status texts and the scope bytes
+// of the status frame.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "ctrlmain/scope/core/SpAnaLayout.h"
+#include "ctrlmain/scope/core/SpAnaStatus.h"
+
+namespace {
+
+void bcd(uint32_t hz, uint8_t out[4]) {
+  for (int i = 3; i >= 0; --i) {
+    out[i] = uint8_t((hz % 10) | ((hz / 10 % 10) << 4));
+    hz /= 100;
+  }
+}
+
+struct Fix {
+  IndScopeView s{};
+  ZB410Q_DATATABLE dat{};
+  Fix(uint32_t a, uint32_t b, int span = 5) {
+    bcd(a, dat.stDatTbl_DistancBand[0].ucVfo);
+    bcd(b, dat.stDatTbl_DistancBand[1].ucVfo);
+    s.ucSpan[0] = s.ucSpan[1] = uint8_t(span);
+    s.siMarkerOffsetNum[0] = s.siMarkerOffsetNum[1] = 374;
+  }
+};
+
+const SpMarkItem* find(const SpMarkPlan& p, int kind, int rx) {
+  for (int i = 0; i < p.n; ++i)
+    if (p.it[i].kind == kind && p.it[i].rx == rx) return &p.it[i];
+  return nullptr;
+}
+
+TEST(SpAnaLayout, LevelColumnsAndPolyline) {
+  uint8_t lv[SCOPE_POINTS] = {};
+  lv[0] = 80;
+  lv[10] = 1;
+  lv[748] = 200;  // never above full scale
+  SpRect r[SCOPE_POINTS];
+  ASSERT_EQ(SpAna_LevelRects(stSpAnaDispBaseInfo[0], lv, SCOPE_POINTS, 22, r), 3);
+  EXPECT_EQ(r[0].x, 22);
+  EXPECT_EQ(r[0].y, 252 - 240);
+  EXPECT_EQ(r[0].h, 240);
+  EXPECT_EQ(r[1].x, 32);
+  EXPECT_EQ(r[1].y, 249);
+  EXPECT_EQ(r[2].y, 12);
+  ASSERT_EQ(SpAna_LevelRects(stSpAnaDispBaseInfo[2], lv, 1, 25, r), 1);
+  EXPECT_EQ(r[0].y, 169 - 160);  // dual: 2 pixels per unit
+  SpPoint p[SPANA_LINE_POINTS];
+  SpAna_Polyline(stSpAnaDispBaseInfo[0], lv, p);
+  EXPECT_EQ(p[0].y, 252 - 240 - 1);
+  EXPECT_EQ(p[1].y, 251);
+  EXPECT_EQ(p[749].x, 22 + 749);
+  EXPECT_EQ(p[749].y, p[748].y);
+}
+
+TEST(SpAnaLayout, SingleMarkersCentreMode) {
+  // 250 kHz span: 1000 Hz per 3 pixels.  B 50 kHz above A: column 396 + 150.
+  Fix f(14100000, 14150000);
+  SpMarkPlan p = SpAna_Single_Markers(f.s, f.dat, 0);
+  ASSERT_NE(find(p, MK_DASH, 1), nullptr);
+  EXPECT_EQ(find(p, MK_DASH, 1)->x, 546);
+  EXPECT_EQ(find(p, MK_TAG, 1)->x, 541);
+  EXPECT_EQ(find(p, MK_LINE, 0)->x, 396);
+  EXPECT_EQ(find(p, MK_TAG, 0)->x, 391);
+  EXPECT_EQ(find(p, MK_RED_LINE, 0), nullptr);  // marker off
+  // Red marker line at 22 + offset, never at the centre offset 374.
+  f.s.ucMarkerStat[0] = 1;
+  f.s.siMarkerOffsetNum[0] = 100;
+  EXPECT_EQ(find(SpAna_Single_Markers(f.s, f.dat, 0), MK_RED_LINE, 0)->x, 122);
+  f.s.siMarkerOffsetNum[0] = 374;
+  EXPECT_EQ(find(SpAna_Single_Markers(f.s, f.dat, 0), MK_RED_LINE, 0), nullptr);
+  // Exactly 374 columns to the side is drawn; one more is the edge arrow.
+  Fix g(14100000, 14100000 + 374000 / 3 + 0, 5);
+  bcd(14100000 + 124666, g.dat.stDatTbl_DistancBand[1].ucVfo);  // b = 373.998
+  EXPECT_NE(find(SpAna_Single_Markers(g.s, g.dat, 0), MK_DASH, 1), nullptr);
+  bcd(14100000 + 125334, g.dat.stDatTbl_DistancBand[1].ucVfo);  // b = 376
+  SpMarkPlan q = SpAna_Single_Markers(g.s, g.dat, 0);
+  EXPECT_EQ(find(q, MK_DASH, 1), nullptr);
+  ASSERT_NE(find(q, MK_ARROW_R, 1), nullptr);
+  EXPECT_EQ(find(q, MK_ARROW_R, 1)->x, 770);
+  bcd(14100000 - 125334, g.dat.stDatTbl_DistancBand[1].ucVfo);
+  EXPECT_EQ(find(SpAna_Single_Markers(g.s, g.dat, 0), MK_ARROW_L, 1)->x, 13);
+  // On the VFO-B screen the roles swap.
+  EXPECT_EQ(find(SpAna_Single_Markers(g.s, g.dat, 1), MK_ARROW_R, 0)->x, 770);
+}
+
+TEST(SpAnaLayout, SingleMarkersFixedMode) {
+  Fix f(14100000, 14150000);
+  f.s.ucSpanaFixFlag = 1;
+  bcd(14000000, f.s.ucMarkerVfo[0]);
+  f.s.siMarkerOffsetNum[0] = 300;
+  SpMarkPlan p = SpAna_Single_Markers(f.s, f.dat, 0);
+  EXPECT_EQ(find(p, MK_DASH, 1)->x, 21 + 450);  // 150 kHz above the start
+  EXPECT_EQ(find(p, MK_LINE, 0)->x, 321);
+  EXPECT_EQ(find(p, MK_TAG, 0)->x, 316);
+  f.s.ucFixModeArrowFlag[0] = 17;  // receiver out of range: no own marker
+  p = SpAna_Single_Markers(f.s, f.dat, 0);
+  EXPECT_EQ(find(p, MK_LINE, 0), nullptr);
+  const SpInfo in = SpAna_FixInfo(17, false);
+  ASSERT_EQ(in.n, 2);
+  EXPECT_STREQ(in.t[0].text, "RCV Freq is out of range.");
+  EXPECT_STREQ(in.t[1].text, "<<<");
+  EXPECT_EQ(SpAna_FixInfo(19, true).n, 3);
+  EXPECT_EQ(SpAna_FixInfo(19, true).t[0].y, 130);
+  EXPECT_EQ(SpAna_FixInfo(0, false).n, 0);
+}
+
+TEST(SpAnaLayout, DualMarkersAndScale) {
+  Fix f(14100000, 14150000);
+  SpMarkPlan p = SpAna_Dual_Markers(f.s, f.dat, 0);
+  EXPECT_EQ(find(p, MK_DASH, 1)->x, 399 + 150);
+  EXPECT_EQ(find(p, MK_TAG, 1)->x, 399 + 150 - 4);
+  EXPECT_EQ(find(p, MK_TAG, 1)->y, 1);
+  EXPECT_EQ(find(p, MK_LINE, 0)->x, 399);
+  EXPECT_EQ(find(p, MK_LINE, 0)->h, 160);
+  const SpScale sc = SpAna_Scale(f.s, 0, true);
+  EXPECT_EQ(sc.tick_x[0], 99);
+  EXPECT_EQ(sc.tick_x[3], 699);
+  EXPECT_EQ(sc.label[0].text, "-100k");
+  EXPECT_EQ(sc.label[0].y, 20);
+  f.s.ucSpanaFixFlag = 1;
+  bcd(14050000, f.s.ucMarkerVfo[0]);
+  const SpScale fx = SpAna_Scale(f.s, 0, false);
+  EXPECT_EQ(fx.tick_x[0], 171);
+  EXPECT_EQ(fx.label[0].text, "14.100");
+  EXPECT_EQ(fx.label[0].x, 155);
+}
+
+TEST(SpAnaLayout, NarrowWindowClamp) {
+  const struct { uint8_t mode; int16_t off; int n, x; } cases[] = {
+      {0x80, 374, 375, 22 + 374 - 187}, {0x80, 0, 375, 22}, {0x80, 748, 375, 22 + 561 - 187},
+      {0xA0, 10, 249, 22}, {0xA0, 700, 249, 22 + 624 - 124}, {0xC0, 400, 75, 22 + 400 - 37},
+      {0xC5, 748, 75, 22 + 711 - 37}, {0x60, 374, 0, 0}, {0xE0, 374, 0, 0}, {0x00, 374, 0, 0},
+  };
+  for (const auto& c : cases) {
+    const SpWindow w = SpAna_Window(c.mode, c.off);
+    EXPECT_EQ(w.n, c.n) << std::hex << int(c.mode);
+    EXPECT_EQ(w.x, c.x) << std::hex << int(c.mode) << " " << std::dec << c.off;
+    if (w.n) {
+      EXPECT_EQ(w.first, (749 - w.n) / 2);
+      EXPECT_GE(w.x, 22);
+      EXPECT_LE(w.x + w.n, 22 + 749);
+    }
+  }
+  // Unknown kind: no markers either.
+  Fix f(14100000, 14150000);
+  EXPECT_EQ(SpAna_Window_Markers(f.s, f.dat, 0, SpAna_Window(0x60, 374)).n, 0);
+}
+
+TEST(SpAnaLayout, StatusStripTexts) {
+  IndScopeView s{};
+  s.ucDispType[0] = DISP_AVERAGE;
+  s.ucSpan[0] = 1;
+  s.ucAttBand[0] = 2;
+  s.ucMarkerStat[0] = 1;
+  bcd(14195000, s.ucMarkerVfo[0]);
+  int err = 0;
+  SpStrip st = SpAna_Strip(s, 0x00010000, &err);
+  EXPECT_EQ(err, 0);
+  EXPECT_STREQ(st.mode.text, "  AVERAGE  ");
+  EXPECT_STREQ(st.rx.text, " VFO-A ");
+  EXPECT_STREQ(st.span.text, "2500 kHz");
+  EXPECT_EQ(st.span.x, 236);
+  EXPECT_STREQ(st.att.text, "10 dB");
+  EXPECT_EQ(st.att.x, 346);
+  EXPECT_STREQ(st.freq.text, "1 4.  1 9 5.  0 0 0 MHz");
+  EXPECT_EQ(st.freq.x, 459);
+  bcd(7050000, s.ucMarkerVfo[0]);
+  st = SpAna_Strip(s, 0x00010000, &err);
+  EXPECT_STREQ(st.freq.text, "7.  0 5 0.  0 0 0 MHz");
+  EXPECT_EQ(st.freq.x, 459 + 14);
+  // Bad codes leave the text out and are counted.
+  s.ucDispType[1] = 3;
+  s.ucSpan[1] = 12;
+  s.ucAttBand[1] = 7;
+  err = 0;
+  st = SpAna_Strip(s, 0x00010100, &err);
+  EXPECT_EQ(err, 3);
+  EXPECT_STREQ(st.mode.text, "");
+  EXPECT_STREQ(st.rx.text, " VFO-B ");
+  EXPECT_STREQ(st.freq.text, "");  // marker off on B
+  // Narrow window: label from the mode byte, narrow-window background.
+  s.ucScopeMode0 = 0xA0;
+  err = 0;
+  st = SpAna_Strip(s, 0x00010400, &err);
+  EXPECT_STREQ(st.mode.text, "  LBWS-2   ");
+  EXPECT_EQ(st.background, 1);
+  EXPECT_EQ(SpAna_Span(7).divisor, 300);
+  EXPECT_STREQ(SpAna_Span(3).row[0], "-300k");
+}
+
+TEST(SpAnaLayout, DualStatusUsesOwnMarkerBit) {
+  IndScopeView s{};
+  s.ucMarkerStat[0] = 0;
+  s.ucMarkerStat[1] = 1;
+  bcd(14195000, s.ucMarkerVfo[1]);
+  s.ucDispType[1] = 16;
+  s.ucSpan[1] = 9;
+  int err = 0;
+  SpDualStatus b = SpAna_DualStatus(s, 1, &err);
+  EXPECT_STREQ(b.freq.text, "14.195.000 MHz");
+  EXPECT_STREQ(b.type.text, "");
+  EXPECT_EQ(b.span.x, 104);
+  EXPECT_STREQ(SpAna_DualStatus(s, 0, &err).freq.text, "");
+  EXPECT_EQ(err, 0);
+}
+
+TEST(SpAnaLayout, ColourSets) {
+  EXPECT_EQ(SpAna_ColourSet(0)->level_rgb, 0x7B93C3u);
+  EXPECT_STREQ(SpAna_ColourSet(4)->line, "orange");
+  EXPECT_EQ(SpAna_ColourSet(5), nullptr);
+  EXPECT_EQ(SpAna_ColourSet(-1), nullptr);
+  EXPECT_STREQ(SpAna_StripRxColour(3), "red2");
+  EXPECT_STREQ(SpAna_DualStatusColour(1), "orange");
+}
+
+TEST(SpAnaStatus, ScopeFlagBytes) {
+  zb410q_ind_spana_tbl s{};
+  uint8_t f[12] = {};
+  f[0] = 0x5 << 4 | 1 << 2 | 2 | 1;  // span 5, att 1, marker, fixed
+  f[1] = 2 << 5 | 1 << 3 | 1;        // AVERAGE, below the range, offset bit 8
+  f[2] = 0x2C;                       // offset 0x12C = 300
+  f[3] = 0x14; f[4] = 0x19; f[5] = 0x50;
+  f[6] = 0x9 << 4;
+  f[7] = 5 << 5;
+  char err[12] = {};
+  EXPECT_EQ(Ind_Disp_SpAna_Func_Anl_Routine(f, s, err), 0);
+  EXPECT_EQ(s.ucSpanaFixFlag, 1);
+  EXPECT_EQ(s.ucSpan[0], 5);
+  EXPECT_EQ(s.ucAttBand[0], 1);
+  EXPECT_EQ(s.ucMarkerStat[0], 1);
+  EXPECT_EQ(s.ucDispType[0], DISP_AVERAGE);
+  EXPECT_EQ(s.ucFixModeArrowFlag[0], 17);
+  EXPECT_EQ(s.siMarkerOffsetNum[0], 300);
+  EXPECT_EQ(0, memcmp(s.ucMarkerVfo[0], "\x14\x19\x50\x00", 4));
+  EXPECT_EQ(s.ucDispType[1], 16);
+  EXPECT_EQ(s.ucSpan[1], 9);
+  // The marker key's state (2, hidden) survives while the radio offers a marker.
+  s.ucMarkerStat[0] = 2;
+  Ind_Disp_SpAna_Func_Anl_Routine(f, s, err);
+  EXPECT_EQ(s.ucMarkerStat[0], 2);
+  // Bad values keep the old ones.
+  f[0] = 0xA0;   // span 10
+  f[1] = 7 << 5 | 3;
+  f[2] = 0xFF;   // offset 1023
+  f[3] = 0x1A;
+  EXPECT_EQ(Ind_Disp_SpAna_Func_Anl_Routine(f, s, err), 4);
+  EXPECT_STREQ(err, "a0");
+  EXPECT_EQ(s.ucSpan[0], 5);
+  EXPECT_EQ(s.ucDispType[0], DISP_AVERAGE);
+  EXPECT_EQ(s.siMarkerOffsetNum[0], 300);
+  EXPECT_EQ(s.ucMarkerStat[0], 0);  // marker withdrawn
+}
+
+TEST(SpAnaStatus, MarkersOnlyDecision) {
+  IndScopeView a{}, b{};
+  EXPECT_TRUE(SpAna_MarkersOnly(a, b, false));
+  b.siMarkerOffsetNum[0] = 12;
+  b.ucMarkerStat[1] = 1;
+  EXPECT_TRUE(SpAna_MarkersOnly(a, b, false));
+  b.trace_seq = 1;
+  EXPECT_FALSE(SpAna_MarkersOnly(a, b, false));
+  b = a;
+  b.ucSpan[1] = 3;
+  EXPECT_FALSE(SpAna_MarkersOnly(a, b, false));
+  b = a;
+  b.ucStatusWin[0] = 2;
+  EXPECT_TRUE(SpAna_MarkersOnly(a, b, false));
+  EXPECT_FALSE(SpAna_MarkersOnly(a, b, true));
+}
+
+}  // namespace
