@@ -1,5 +1,6 @@
 #include "ctrlmain/scope/IndScope_Main.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "common/Log.h"
@@ -90,6 +91,20 @@ bool IndScope_Effect(IndTask* t, const Effect& e) {
     case EFF_CLEAR_MARKERS:
       Ind_SpAna_DrawingState_Reset(st);
       break;
+    case EFF_SCREEN_LEAVE: {
+      // The radio brings the scope back over another screen: close that
+      // screen first.  The screens that keep state of their own close
+      // through their display-key actions as they land; the rotator's edited
+      // settings are saved now.
+      const SpAnaLeave leave = Ind_Disp_SpanaScreenTransitionToFuncDisp(e.mode, t->scr.bScreenMode);
+      if (leave == LEAVE_NONE) return false;
+      char line[33];
+      snprintf(line, sizeof line, "LEAVE %08x %d", unsigned(e.mode), int(leave));
+      IndScreen_Trace(t, line);
+      if (leave == LEAVE_ROTATOR_SAVE && Settings_Save(&t->settings) != 0)
+        Log_Sw(TID_IND, 0x50, 0x60, 0x01, LOG_ID_FOLLOW, "rot save");
+      return true;
+    }
     case EFF_SUSPEND_SCREENS:
       if (!(e.arg & (SUSP_SCOPE_VIEWS | SUSP_DUAL_STATUS))) return false;
       if (e.arg & SUSP_SCOPE_VIEWS) Ind_SpAna_Suspend(st, &t->work.dat, t->scr.bScreenMode);

@@ -222,3 +222,24 @@ TEST(SpAnaFreq, ScaleLabels) {
   EXPECT_EQ(SpAna_Span(7).fix_step_khz, 15);
   EXPECT_STREQ(SpAna_Span(42).row[0], "-10k");
 }
+
+#include "ctrlmain/scope/core/SpAnaKeys.h"
+
+// Scope data bringing the scope back over another screen close that screen
+// first, by its group; moving between scope views closes nothing.
+TEST(SpAnaLeave, ClosesTheScreenInFrontByItsGroup) {
+  const uint32_t scope = 0x00010000u, dual = 0x00010202u;
+  struct Case {
+    uint32_t old_mode, new_mode;
+    SpAnaLeave want;
+  } cases[] = {
+      {0x01F50003u, scope, LEAVE_LOGBOOK_KEY}, {0x02590500u, scope, LEAVE_WORLDMAP_CLEAR},
+      {0x02BD0001u, dual, LEAVE_MENU_KEY},     {0x03210002u, scope, LEAVE_MEMCH_KEY},
+      {0x03850100u, scope, LEAVE_ROTATOR_SAVE}, {0x03E90000u, scope, LEAVE_TEMP},
+      {0x05DD0000u, scope, LEAVE_AF_STOP},     {0x06A50000u, scope, LEAVE_CWT_KEY},
+      {0x00010400u, scope, LEAVE_NONE},        {0x01F50000u, 0x02590000u, LEAVE_NONE},
+      {0x07090000u, scope, LEAVE_NONE},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Ind_Disp_SpanaScreenTransitionToFuncDisp(c.old_mode, c.new_mode), c.want) << std::hex << c.old_mode;
+}

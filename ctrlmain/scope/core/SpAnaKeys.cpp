@@ -99,3 +99,18 @@ void Ind_SpAna_View_Publish(const SpAnaState& st, uint8_t mode0, IndScopeView* v
   v->trace_seq = st.trace_seq;
   v->draw_gen = st.draw_gen;
 }
+
+SpAnaLeave Ind_Disp_SpanaScreenTransitionToFuncDisp(uint32_t old_mode, uint32_t new_mode) {
+  if (Screen_No(new_mode) != SCR_SCOPE || Screen_No(old_mode) == SCR_SCOPE) return LEAVE_NONE;
+  switch (Screen_No(old_mode)) {
+    case SCR_LOGBOOK: return LEAVE_LOGBOOK_KEY;
+    case SCR_WORLDMAP: return LEAVE_WORLDMAP_CLEAR;
+    case SCR_MENU: return LEAVE_MENU_KEY;
+    case SCR_MEMCH: return LEAVE_MEMCH_KEY;
+    case SCR_ROTATOR: return LEAVE_ROTATOR_SAVE;
+    case SCR_TEMPSWR: return LEAVE_TEMP;
+    case SCR_AFSCOPE: return LEAVE_AF_STOP;
+    case SCR_CWT: return LEAVE_CWT_KEY;
+    default: return LEAVE_NONE;
+  }
+}

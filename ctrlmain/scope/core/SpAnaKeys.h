@@ -16,3 +16,18 @@ void Ind_SpAna_DrawingState_Reset(SpAnaState& st);
 void Ind_SpAna_Suspend(SpAnaState& st, ZB410Q_DATATABLE* dat, uint32_t screen_mode);
 // Copies the drawing fields of the state into the picture.
 void Ind_SpAna_View_Publish(const SpAnaState& st, uint8_t scope_mode0, IndScopeView* v);
+
+// What closing the screen in front takes when the radio brings the scope
+// back (Ind_Disp_SpanaScreenTransitionToFuncDisp), by the old screen's group.
+enum SpAnaLeave : uint8_t {
+  LEAVE_NONE = 0,        // a scope view, or a screen with nothing to close
+  LEAVE_LOGBOOK_KEY,     // the logbook's display-key action
+  LEAVE_WORLDMAP_CLEAR,  // the world map's selection state cleared
+  LEAVE_MENU_KEY,        // the menu's display-key action
+  LEAVE_MEMCH_KEY,       // the memory channels' display-key action
+  LEAVE_ROTATOR_SAVE,    // edited memory tag written back, user settings saved
+  LEAVE_TEMP,            // temperature and SWR: nothing more
+  LEAVE_AF_STOP,         // the audio scope's sampling stopped
+  LEAVE_CWT_KEY,         // the CW trainer's display-key action
+};
+SpAnaLeave Ind_Disp_SpanaScreenTransitionToFuncDisp(uint32_t old_mode, uint32_t new_mode);
