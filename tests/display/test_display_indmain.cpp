@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "IndHarness.h"
 #include "TestUtil.h"
 #include "common/Assertion.h"
 #include "common/ClientEvent.h"
@@ -42,61 +43,14 @@ void gate_hook(int area, uint8_t eid) {
   while (g_gate.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-class IndMainHarness : public ::testing::Test {
+class IndMainHarness : public IndHarnessBase {
  protected:
-  void SetUp() override {
-    // As in CtrlMain: X errors (a window already gone at shutdown) are logged,
-    // not fatal.
-    XError_Handler_Vect();
-    XInitThreads();
-    dpy_ = XOpenDisplay(nullptr);
-    if (!dpy_) GTEST_SKIP() << "no X display";
-    wd_ = std::make_unique<testutil::TempDir>("h5ind");
-    dir_ = wd_->path();
-    // Working directory: System_File (own shm key), defaults, Platform.conf.
-    system_tbl sys{};
-    memcpy(sys.cTident, "SYSTEM", 6);
-    sys.key = key_t(0x5D000000 | (getpid() & 0xFFFFF));
-    snprintf(sys.cCurrent, sizeof sys.cCurrent, "%s", dir_.c_str());
-    uint8_t img[SYSTEM_FILE_SIZE];
-    File_header_Create(img);
-    memcpy(img + HEADER_SIZE, &sys, sizeof sys);
-    ASSERT_EQ(System_File_Write(dir_.c_str(), img), 0);
-    system_set_tbl def{};
-    SettingsDefaults_Fill(&def);
-    uint8_t img2[SYSTEM_SET_FILE_SIZE];
-    File_header_Create(img2);
-    memcpy(img2 + HEADER_SIZE, &def, sizeof def);
-    ASSERT_EQ(System_Set_File_Write(dir_.c_str(), img2), 0);
-    mkdir((dir_ + "/LogBook").c_str(), 0755);
-    mkdir((dir_ + "/LogBookINI").c_str(), 0755);
-    testutil::WriteFile(dir_ + "/version", "X987 test\n");
-    testutil::WriteFile(dir_ + "/Platform.conf", "version.file = version\n");
-    chdir_ = std::make_unique<testutil::ChDir>(dir_);
-
-    ASSERT_EQ(RingBuff_malloc(&pstRecvRing), 0);
-    ASSERT_EQ(RingBuff_malloc(&pstSendRing), 0);
-    ASSERT_EQ(WinTbl_Attach(sys.key, &shm_req_, &shm_), 0);
-    ctrl_ = ApiClient_Window_Create(dpy_);
-    sio_ = ApiClient_Window_Create(dpy_);
-    timer_ = ApiClient_Window_Create(dpy_);
-    WinTbl_Register(shm_, WIN_SLOT_CTRL, ctrl_);
-    WinTbl_Register(shm_, WIN_SLOT_SIO, sio_);
-    WinTbl_Register(shm_, WIN_SLOT_TIMER, timer_);
-    XSync(dpy_, False);
-  }
+  IndMainHarness() : IndHarnessBase("h5ind", 0x5D000000) {}
 
   void TearDown() override {
     if (running_) Stop();
     g_ind.draw_hook.store(nullptr);
-    if (shm_) {
-      SharedMemIo(SHM_OP_REMOVE, &shm_req_);
-      SharedMemIo(SHM_OP_DETACH, &shm_req_);
-    }
-    if (pstRecvRing) { RingBuff_free(pstRecvRing); pstRecvRing = nullptr; }
-    if (pstSendRing) { RingBuff_free(pstSendRing); pstSendRing = nullptr; }
-    chdir_.reset();
-    if (dpy_) XCloseDisplay(dpy_);
+    IndHarnessBase::TearDown();
   }
 
   void Start() {
@@ -113,20 +67,12 @@ class IndMainHarness : public ::testing::Test {
     EXPECT_EQ(r, nullptr);
   }
 
-  Window ind() { return Window(g_ind.ind_win.load()); }
-
-  void Send(Window w, uint8_t eid, uint8_t did, uint8_t sid, const uint8_t* dat = nullptr, uint8_t seq = 0) {
-    uint8_t zero[16] = {};
-    ASSERT_EQ(ApiClient_Event_Send(dpy_, w, eid, &seq, did, sid, dat ? dat : zero), 0);
-  }
   // A radio frame as the serial link hands it on (checksum appended).
   void Frame(std::vector<uint8_t> f) {
     uint8_t sum = 0;
     for (uint8_t b : f) sum = uint8_t(sum + b);
     f.push_back(sum);
-    uint8_t payload[16] = {};
-    ASSERT_EQ(Set_Recv_Data_To_Event(int(f.size()), f.data(), payload, pstRecvRing), 0);
-    Send(ind(), EV_RECV_IND, TID_IND, TID_SIO, payload);
+    SendFrame(f);
   }
 
   // Waits (generously) for an event to one of the test's windows.
@@ -185,15 +131,6 @@ class IndMainHarness : public ::testing::Test {
     return s.pixel;
   }
 
-  Display* dpy_ = nullptr;
-  std::unique_ptr<testutil::TempDir> wd_;
-  std::unique_ptr<testutil::ChDir> chdir_;
-  std::string dir_;
-  shmtbl shm_req_{};
-  sharedmemorywintbl* shm_ = nullptr;
-  Window ctrl_ = 0, sio_ = 0, timer_ = 0;
-  pthread_t th_{};
-  bool running_ = false;
   std::vector<Got> log_;
 };
 

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "TestUtil.h"
+#include "display/IndHarness.h"
 #include "common/Assertion.h"
 #include "common/ClientEvent.h"
 #include "common/Clock.h"
@@ -33,45 +34,9 @@ using radiosim::Bytes;
 // the single-screen picture is copied at x 3.
 constexpr int kC_X = 3, kC_Y = 10 + 192, kB_X = 3, kB_Y = 10 + 96, kBC_Y = 10 + 96;
 
-class ScopeScreens : public ::testing::Test {
+class ScopeScreens : public IndHarnessBase {
  protected:
-  void SetUp() override {
-    XError_Handler_Vect();
-    XInitThreads();
-    dpy_ = XOpenDisplay(nullptr);
-    if (!dpy_) GTEST_SKIP() << "no X display";
-    wd_ = std::make_unique<testutil::TempDir>("scopescr");
-    dir_ = wd_->path();
-    system_tbl sys{};
-    memcpy(sys.cTident, "SYSTEM", 6);
-    sys.key = key_t(0x5E000000 | (getpid() & 0xFFFFF));
-    snprintf(sys.cCurrent, sizeof sys.cCurrent, "%s", dir_.c_str());
-    uint8_t img[SYSTEM_FILE_SIZE];
-    File_header_Create(img);
-    memcpy(img + HEADER_SIZE, &sys, sizeof sys);
-    ASSERT_EQ(System_File_Write(dir_.c_str(), img), 0);
-    system_set_tbl def{};
-    SettingsDefaults_Fill(&def);
-    uint8_t img2[SYSTEM_SET_FILE_SIZE];
-    File_header_Create(img2);
-    memcpy(img2 + HEADER_SIZE, &def, sizeof def);
-    ASSERT_EQ(System_Set_File_Write(dir_.c_str(), img2), 0);
-    mkdir((dir_ + "/LogBook").c_str(), 0755);
-    mkdir((dir_ + "/LogBookINI").c_str(), 0755);
-    testutil::WriteFile(dir_ + "/version", "X987 test\n");
-    testutil::WriteFile(dir_ + "/Platform.conf", "version.file = version\n");
-    chdir_ = std::make_unique<testutil::ChDir>(dir_);
-    ASSERT_EQ(RingBuff_malloc(&pstRecvRing), 0);
-    ASSERT_EQ(RingBuff_malloc(&pstSendRing), 0);
-    ASSERT_EQ(WinTbl_Attach(sys.key, &shm_req_, &shm_), 0);
-    ctrl_ = ApiClient_Window_Create(dpy_);
-    sio_ = ApiClient_Window_Create(dpy_);
-    timer_ = ApiClient_Window_Create(dpy_);
-    WinTbl_Register(shm_, WIN_SLOT_CTRL, ctrl_);
-    WinTbl_Register(shm_, WIN_SLOT_SIO, sio_);
-    WinTbl_Register(shm_, WIN_SLOT_TIMER, timer_);
-    XSync(dpy_, False);
-  }
+  ScopeScreens() : IndHarnessBase("scopescr", 0x5E000000) {}
 
   void TearDown() override {
     if (running_) {
@@ -80,21 +45,9 @@ class ScopeScreens : public ::testing::Test {
       pthread_join(th_, nullptr);
     }
     if (img_) XDestroyImage(img_);
-    if (shm_) {
-      SharedMemIo(SHM_OP_REMOVE, &shm_req_);
-      SharedMemIo(SHM_OP_DETACH, &shm_req_);
-    }
-    if (pstRecvRing) { RingBuff_free(pstRecvRing); pstRecvRing = nullptr; }
-    if (pstSendRing) { RingBuff_free(pstSendRing); pstSendRing = nullptr; }
-    chdir_.reset();
-    if (dpy_) XCloseDisplay(dpy_);
+    IndHarnessBase::TearDown();
   }
 
-  Window ind() { return Window(g_ind.ind_win.load()); }
-  void Send(Window w, uint8_t eid, uint8_t did, uint8_t sid, const uint8_t* dat = nullptr) {
-    uint8_t seq = 0, zero[16] = {};
-    ASSERT_EQ(ApiClient_Event_Send(dpy_, w, eid, &seq, did, sid, dat ? dat : zero), 0);
-  }
   bool WaitEv(Window w, uint8_t eid, int timeout_ms = 30000) {
     const int64_t end = Mono_Ms() + timeout_ms;
     while (Mono_Ms() < end) {
@@ -110,11 +63,7 @@ class ScopeScreens : public ::testing::Test {
     return false;
   }
   // A radio frame (checksum included) as the serial link hands it on.
-  void Frame(const Bytes& f) {
-    uint8_t payload[16] = {};
-    ASSERT_EQ(Set_Recv_Data_To_Event(int(f.size()), f.data(), payload, pstRecvRing), 0);
-    Send(ind(), EV_RECV_IND, TID_IND, TID_SIO, payload);
-  }
+  void Frame(const Bytes& f) { SendFrame(f); }
   void RadioStatusFrame(const std::vector<std::string>& kv) {
     for (const auto& x : kv) {
       const size_t eq = x.find('=');
@@ -167,15 +116,6 @@ class ScopeScreens : public ::testing::Test {
     return n;
   }
 
-  Display* dpy_ = nullptr;
-  std::unique_ptr<testutil::TempDir> wd_;
-  std::unique_ptr<testutil::ChDir> chdir_;
-  std::string dir_;
-  shmtbl shm_req_{};
-  sharedmemorywintbl* shm_ = nullptr;
-  Window ctrl_ = 0, sio_ = 0, timer_ = 0;
-  pthread_t th_{};
-  bool running_ = false;
   XImage* img_ = nullptr;
   radiosim::RadioStatus st_;
 };
