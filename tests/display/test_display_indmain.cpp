@@ -92,6 +92,29 @@ class IndMainHarness : public IndHarnessBase {
     }
     return false;
   }
+  // Waits until no area has drawn or handled an Expose for 300 ms (at most
+  // 10 s), so counts of redraws can be compared exactly on a loaded machine.
+  static void Settle() {
+    auto snap = [] {
+      std::vector<int> v;
+      for (int a = 0; a < AREA_COUNT; ++a) {
+        v.push_back(g_ind.draws[a].load());
+        v.push_back(g_ind.exposes[a].load());
+      }
+      return v;
+    };
+    const int64_t end = Mono_Ms() + 10000;
+    std::vector<int> last = snap();
+    int64_t quiet_since = Mono_Ms();
+    while (Mono_Ms() < end && Mono_Ms() - quiet_since < 300) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      std::vector<int> now = snap();
+      if (now != last) {
+        last = now;
+        quiet_since = Mono_Ms();
+      }
+    }
+  }
   static bool Until(const std::function<bool()>& cond, int timeout_ms = 20000) {
     const int64_t end = Mono_Ms() + timeout_ms;
     while (Mono_Ms() < end) {
@@ -281,7 +304,7 @@ TEST_F(IndMainHarness, SuspendThenResynchroniseSendsVersionAndRedrawsEachAreaOnc
   // Settle: the upper panel and the bar were drawn once by the
   // resynchronisation (the main panel also follows each status frame's
   // refresh).
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Settle();
   for (int a : {AREA_B, AREA_D}) EXPECT_EQ(g_ind.draws[a].load(), before[a] + 1) << "area " << a;
   EXPECT_EQ(g_ind.draws[AREA_BC].load(), before[AREA_BC]);
   // The resume marked B, C, BC and D: the next Expose of each redraws the
@@ -306,13 +329,16 @@ TEST_F(IndMainHarness, SuspendThenResynchroniseSendsVersionAndRedrawsEachAreaOnc
     EXPECT_TRUE(Until([&] { return g_ind.exposes[a].load() > ex0[a]; })) << "area " << a;
     EXPECT_EQ(g_ind.resume_cnt[a].load(), 0) << "area " << a;
   }
+  for (int a : {AREA_B, AREA_C, AREA_D})
+    EXPECT_TRUE(Until([&] { return g_ind.draws[a].load() >= mid[a] + 1; })) << "area " << a;
+  Settle();
   for (int a : {AREA_B, AREA_C, AREA_D}) EXPECT_EQ(g_ind.draws[a].load(), mid[a] + 1) << "area " << a;
   for (int a = 0; a < AREA_COUNT; ++a) ex0[a] = g_ind.exposes[a].load();
   expose_all();
-  for (int a : {AREA_B, AREA_C, AREA_D}) {
+  for (int a : {AREA_B, AREA_C, AREA_D})
     EXPECT_TRUE(Until([&] { return g_ind.exposes[a].load() > ex0[a]; })) << "area " << a;
-    EXPECT_EQ(g_ind.draws[a].load(), mid[a] + 1) << "area " << a;
-  }
+  Settle();
+  for (int a : {AREA_B, AREA_C, AREA_D}) EXPECT_EQ(g_ind.draws[a].load(), mid[a] + 1) << "area " << a;
   const std::string tr = testutil::ReadFile(dir_ + "/SD_IndMain.sdlog");
   const size_t susp = tr.find("SUSPEND"), sync2 = tr.find("SYNC", susp), res = tr.find("RESUME", susp);
   EXPECT_NE(sync2, std::string::npos);
