@@ -96,23 +96,29 @@ void SioCutter::Feed(const uint8_t* data, int n, int64_t now_ms, SioCutterSink& 
   }
 }
 
+SioCutter::HeadState SioCutter::Head(int64_t now, SioCutterSink& sink, int remainder_ms) {
+  int r = Search(sink);
+  if (r == 1) {
+    uint8_t b = buf_[head_];
+    Drop();
+    sink.Sio_Fault(SioFault::Framing, b, 0);
+    return kHeadStop;
+  }
+  if (r < 0) {
+    Arm(now + SIO_UNKNOWN_LEN_TIMEOUT_MS);
+    return kHeadWait;
+  }
+  if (len_ < frame_len_) {
+    Arm(now + Sio_Frame_Timeout_Ms(frame_len_, remainder_ms));
+    return kHeadWait;
+  }
+  return kHeadReady;
+}
+
 bool SioCutter::Process(int64_t now, SioCutterSink& sink) {
   if (!len_known_) {
-    int r = Search(sink);
-    if (r == 1) {
-      uint8_t b = buf_[head_];
-      Drop();
-      sink.Sio_Fault(SioFault::Framing, b, 0);
-      return false;
-    }
-    if (r < 0) {
-      Arm(now + SIO_UNKNOWN_LEN_TIMEOUT_MS);
-      return true;
-    }
-    if (len_ < frame_len_) {
-      Arm(now + Sio_Frame_Timeout_Ms(frame_len_, kFirstRemainderMs));
-      return true;
-    }
+    HeadState h = Head(now, sink, kFirstRemainderMs);
+    if (h != kHeadReady) return h == kHeadWait;
   } else if (len_ < frame_len_) {
     return true;
   }
@@ -140,20 +146,7 @@ bool SioCutter::Divide(int64_t now, SioCutterSink& sink) {
       head_ = 0;
       return true;
     }
-    int r = Search(sink);
-    if (r == 1) {
-      uint8_t b = buf_[head_];
-      Drop();
-      sink.Sio_Fault(SioFault::Framing, b, 0);
-      return false;
-    }
-    if (r < 0) {
-      Arm(now + SIO_UNKNOWN_LEN_TIMEOUT_MS);
-      return true;
-    }
-    if (len_ < frame_len_) {
-      Arm(now + Sio_Frame_Timeout_Ms(frame_len_, kNextRemainderMs));
-      return true;
-    }
+    HeadState h = Head(now, sink, kNextRemainderMs);
+    if (h != kHeadReady) return h == kHeadWait;
   }
 }

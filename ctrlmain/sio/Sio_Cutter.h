@@ -74,6 +74,12 @@ class SioCutter {
   bool Process(int64_t now, SioCutterSink& sink);
   bool Divide(int64_t now, SioCutterSink& sink);
   int Search(SioCutterSink& sink);
+  // Finds the length of the frame at the head of the buffer: kHeadStop after
+  // a framing error (buffer dropped), kHeadWait while bytes are missing
+  // (deadline armed, remainder_ms for a partial last 10 bytes), kHeadReady
+  // when the whole frame is there.
+  enum HeadState { kHeadStop, kHeadWait, kHeadReady };
+  HeadState Head(int64_t now, SioCutterSink& sink, int remainder_ms);
   void Arm(int64_t at) {
     if (deadline_ < 0) deadline_ = at;
   }
