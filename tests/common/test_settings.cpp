@@ -148,11 +148,17 @@ TEST_F(SettingsFixture, ResetDeletesLogsAndWritesFreshSettings) {
   EXPECT_EQ(memcmp(u.cTident, "USER", 5), 0);
 }
 
-TEST_F(SettingsFixture, AtomicWriteLeavesOldFileWhenDirectoryIsUnwritable) {
-  if (geteuid() == 0) GTEST_SKIP() << "root ignores directory permissions";
-  ASSERT_EQ(File_Write_Atomic(wd.c_str(), "f", "old", 3), 0);
-  chmod(wd.c_str(), 0555);
+TEST_F(SettingsFixture, AtomicWriteThatCannotReplaceLeavesNoTraces) {
+  // The rename cannot put a file over a folder that is not empty (not even
+  // for root): the write fails, the target is untouched and no temporary
+  // file is left behind.
+  ASSERT_EQ(mkdir((wd / "f").c_str(), 0755), 0);
+  testutil::WriteFile(wd / "f/keep", "old");
   EXPECT_EQ(File_Write_Atomic(wd.c_str(), "f", "new!", 4), 1);
-  chmod(wd.c_str(), 0755);
-  EXPECT_EQ(ReadFile(wd / "f"), "old");
+  EXPECT_EQ(ReadFile(wd / "f/keep"), "old");
+  EXPECT_NE(access((wd / (".f.tmp" + std::to_string(getpid()))).c_str(), F_OK), 0);
+  // An ordinary replacement goes through whole.
+  ASSERT_EQ(File_Write_Atomic(wd.c_str(), "g", "old", 3), 0);
+  ASSERT_EQ(File_Write_Atomic(wd.c_str(), "g", "new!", 4), 0);
+  EXPECT_EQ(ReadFile(wd / "g"), "new!");
 }
