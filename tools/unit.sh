@@ -22,7 +22,7 @@ CMD=$1
 DIR=$(cd "$2" 2>/dev/null && pwd) || die "no such directory: $2"
 [ -f "$DIR/System_File" ] || die "$DIR is not a working directory (./sidecar init $DIR)"
 BIN=$BUILD/bin
-PROCDIR=$BUILD/tools/procdir/sidecar-procdir
+PROCDIR=$BUILD/tools/bus/sidecar-bus
 RUN=$DIR/run
 PROGRAMS=(OpeningRogo TimerHandler CtrlMain)
 STOP_TIMEOUT=${UNIT_STOP_TIMEOUT:-180}
