@@ -54,11 +54,22 @@ int WinTbl_Attach(key_t key, shmtbl* t, sharedmemorywintbl** out) {
   return 0;
 }
 
-// The segment is page-aligned and each slot 16 bytes, so the window word is
-// naturally aligned even though the structure is packed.
+// The segment is page-aligned and each slot 16 bytes, so every word of a
+// slot is naturally aligned even though the structure is packed.
+static uint32_t* slot_word(sharedmemorywintbl* tbl, int slot, size_t off) {
+  return reinterpret_cast<uint32_t*>(reinterpret_cast<char*>(tbl) + slot * sizeof(windat) + off);
+}
 static uint32_t* win_word(sharedmemorywintbl* tbl, int slot) {
-  return reinterpret_cast<uint32_t*>(reinterpret_cast<char*>(tbl) + slot * sizeof(windat) +
-                                     offsetof(windat, WinID));
+  return slot_word(tbl, slot, offsetof(windat, WinID));
+}
+
+void WinTbl_Reset(sharedmemorywintbl* tbl) {
+  if (!tbl) return;
+  __atomic_store_n(slot_word(tbl, 0, offsetof(windat, ppid)), 0u, __ATOMIC_RELAXED);
+  for (int i = 0; i < WIN_SLOTS; ++i) {
+    __atomic_store_n(slot_word(tbl, i, offsetof(windat, ThreadID)), 0xFFFFFFFFu, __ATOMIC_RELAXED);
+    __atomic_store_n(win_word(tbl, i), 0xFFFFFFFFu, __ATOMIC_RELEASE);
+  }
 }
 
 // Slots are written by their owner and read by other processes; the window is

@@ -58,6 +58,9 @@ static_assert(sizeof(sharedmemorywintbl) == 112);
 // Attaches the process directory of the given key, creating it when absent.
 // On success *out points into the shared segment and t holds the handle.
 int WinTbl_Attach(key_t key, shmtbl* t, sharedmemorywintbl** out);
+// A fresh start of the unit: no task of a previous run stays registered
+// (thread and window words all ones, the first slot's parent pid 0).
+void WinTbl_Reset(sharedmemorywintbl* tbl);
 // Writes the caller's slot (pid, parent pid, thread, window).
 void WinTbl_Register(sharedmemorywintbl* tbl, int slot, unsigned long window);
 // Reads a peer's window; 0 when the slot is out of range or empty.

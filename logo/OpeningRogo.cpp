@@ -65,15 +65,7 @@ int main() {
     return -1;
   }
   // A fresh start: no task of a previous run is registered any more.
-  // Other programs read the window words while we write them; the segment is
-  // page-aligned and each slot 16 bytes, so the words are naturally aligned.
-  char* base = reinterpret_cast<char*>(p.dir);
-  auto word = [&](int slot, size_t off) { return reinterpret_cast<uint32_t*>(base + slot * sizeof(windat) + off); };
-  __atomic_store_n(word(0, offsetof(windat, ppid)), 0u, __ATOMIC_RELAXED);
-  for (int i = 0; i < WIN_SLOTS; ++i) {
-    __atomic_store_n(word(i, offsetof(windat, ThreadID)), 0xFFFFFFFFu, __ATOMIC_RELAXED);
-    __atomic_store_n(word(i, offsetof(windat, WinID)), 0xFFFFFFFFu, __ATOMIC_RELEASE);
-  }
+  WinTbl_Reset(p.dir);
 
   opening_xpm slot6;
   opening_slot6(&slot6);

@@ -57,7 +57,10 @@ void report(benchmark::State& state, std::vector<double>& us) {
   state.counters["max_us"] = us.back();
 }
 
-void BM_PrefixSearch(benchmark::State& state) {
+// Times each search on its own (for the percentiles) over inputs of the
+// state's length; search(work, input, list) runs one search.
+template <class Search>
+void time_searches(benchmark::State& state, Search search) {
   Work& w = work();
   auto in = w.inputs(size_t(state.range(0)));
   auto list = std::make_unique<zb410q_prefix_sel_list>();
@@ -65,27 +68,24 @@ void BM_PrefixSearch(benchmark::State& state) {
   size_t k = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
-    RefPrefix_Search(w.db, in[k++ % in.size()].c_str(), list.get());
+    search(w, in[k++ % in.size()].c_str(), list.get());
     benchmark::DoNotOptimize(list->uiNum);
     us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
   }
   report(state, us);
 }
+
+void BM_PrefixSearch(benchmark::State& state) {
+  time_searches(state, [](Work& w, const char* in, zb410q_prefix_sel_list* list) {
+    RefPrefix_Search(w.db, in, list);
+  });
+}
 BENCHMARK(BM_PrefixSearch)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
 
 void BM_PrefixSearch_ReadingFiles(benchmark::State& state) {
-  Work& w = work();
-  auto in = w.inputs(size_t(state.range(0)));
-  auto list = std::make_unique<zb410q_prefix_sel_list>();
-  std::vector<double> us;
-  size_t k = 0;
-  for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    Ind_AreaC_LogBook_LogPrefixSel_ListCreate(w.dir.c_str(), in[k++ % in.size()].c_str(), list.get());
-    benchmark::DoNotOptimize(list->uiNum);
-    us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
-  }
-  report(state, us);
+  time_searches(state, [](Work& w, const char* in, zb410q_prefix_sel_list* list) {
+    Ind_AreaC_LogBook_LogPrefixSel_ListCreate(w.dir.c_str(), in, list);
+  });
 }
 BENCHMARK(BM_PrefixSearch_ReadingFiles)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
 

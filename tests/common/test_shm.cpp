@@ -25,6 +25,13 @@ TEST(SharedMem, DirectoryLifecycleOnRealSegment) {
   EXPECT_EQ(WinTbl_Window(tb, WIN_SLOT_GPS), 0u);
   EXPECT_EQ(WinTbl_Window(tb, 7), 0u);
   WinTbl_Register(ta, 9, 1);  // out of range: ignored
+  // A fresh start of the unit leaves no slot registered.
+  WinTbl_Reset(ta);
+  for (int i = 0; i < WIN_SLOTS; ++i) {
+    EXPECT_EQ(WinTbl_Window(tb, i), 0xFFFFFFFFu) << i;
+    EXPECT_EQ(tb->win[i].ThreadID, 0xFFFFFFFFu) << i;
+  }
+  EXPECT_EQ(tb->win[0].ppid, 0);
   ASSERT_EQ(SharedMemIo(SHM_OP_DETACH, &b), 0);
   ASSERT_EQ(SharedMemIo(SHM_OP_DETACH, &a), 0);
   ASSERT_EQ(SharedMemIo(SHM_OP_REMOVE, &a), 0);
