@@ -11,21 +11,11 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$(cd "$BUILD" && pwd)
 export BUILD
 [ -n "${DISPLAY:-}" ] || { echo "scope_stream: no DISPLAY"; exit 1; }
-WD=$(mktemp -d "${TMPDIR:-/tmp}/scopebench.XXXXXX")
-SIM=
-cleanup() {
-  [ -n "$SIM" ] && kill "$SIM" 2>/dev/null || true
-  bash "$ROOT/tools/unit.sh" stop "$WD" >/dev/null 2>&1 || true
-  rm -rf "$WD"
-}
-trap cleanup EXIT
-"$BUILD/tools/sidecar-init" "$WD" >/dev/null
+. "$ROOT/tools/unit_lib.sh"
+unit_new scopebench
 printf 'scope.stats = %s/scope_stats\n' "$WD" >>"$WD/Platform.conf"
-"$BUILD/tools/radiosim/radiosim" --stamps "$WD/stamps" --system-file "$WD" \
-  "$ROOT/tools/radiosim/scenarios/scope_stream.txt" >"$WD/radiosim.out" 2>&1 &
-SIM=$!
-for _ in $(seq 100); do grep -q port "$WD/radiosim.out" 2>/dev/null && break; sleep 0.1; done
-bash "$ROOT/tools/unit.sh" start "$WD" >/dev/null
+unit_radiosim --stamps "$WD/stamps" "$ROOT/tools/radiosim/scenarios/scope_stream.txt"
+unit_start
 PID=$(cat "$WD/run/CtrlMain.pid")
 cpu() { awk '{print $14 + $15}' "/proc/$PID/stat"; }
 # Streaming starts after the status frame and a 1.5 s pause.

@@ -8,15 +8,8 @@ set -euo pipefail
 BUILD=$(cd "$1" && pwd) ROOT=$(cd "$2" && pwd) ART=$3
 export BUILD
 [ -n "${DISPLAY:-}" ] || { echo "no DISPLAY"; exit 1; }
-WD=$(mktemp -d "${TMPDIR:-/tmp}/h5e2e.XXXXXX")
-SIM=
-cleanup() {
-  [ -n "$SIM" ] && kill "$SIM" 2>/dev/null || true
-  BUILD=$BUILD bash "$ROOT/tools/unit.sh" stop "$WD" >/dev/null 2>&1 || true
-  rm -rf "$WD"
-}
-trap cleanup EXIT
-"$BUILD/sidecar-init" "$WD" >/dev/null 2>&1 || "$BUILD/tools/sidecar-init" "$WD" >/dev/null
+. "$ROOT/tools/unit_lib.sh"
+unit_new e2e-display
 cat >"$WD/scenario.txt" <<'SCN'
 pace fast
 wait-version 60
@@ -28,11 +21,8 @@ status s1=2
 sleep 4000
 quit
 SCN
-"$BUILD/tools/radiosim/radiosim" --log "$WD/radio.log" --system-file "$WD" "$WD/scenario.txt" \
-  >"$WD/radiosim.out" 2>&1 &
-SIM=$!
-for _ in $(seq 100); do grep -q "port" "$WD/radiosim.out" 2>/dev/null && break; sleep 0.1; done
-bash "$ROOT/tools/unit.sh" start "$WD"
+unit_radiosim --log "$WD/radio.log" "$WD/scenario.txt"
+unit_start
 for _ in $(seq 300); do [ "$(grep -c ' RX 01' "$WD/radio.log" 2>/dev/null)" -ge 2 ] && break; sleep 0.1; done
 mkdir -p "$ART"
 probe() { convert "$ART/e2e_display.png" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info:; }
@@ -51,6 +41,6 @@ if [ "${#v[@]}" -ge 2 ]; then
   awk -v a="${v[0]}" -v b="${v[1]}" 'BEGIN { d = b - a; exit !(d >= 0.08 && d < 1.0) }' ||
     { echo "version frames ${v[0]} ${v[1]} not ~100 ms apart"; fail=1; }
 fi
-BUILD=$BUILD bash "$ROOT/tools/unit.sh" stop "$WD" || { echo "stop failed"; fail=1; }
+unit_stop || { echo "stop failed"; fail=1; }
 [ $fail = 0 ] || { cat "$WD/radio.log" | head -20; exit 1; }
 echo "e2e display: ok"

@@ -10,21 +10,11 @@ set -euo pipefail
 BUILD=$(cd "$1" && pwd) ROOT=$(cd "$2" && pwd)
 export BUILD
 [ -n "${DISPLAY:-}" ] || { echo "no DISPLAY"; exit 1; }
-WD=$(mktemp -d "${TMPDIR:-/tmp}/sio-e2e.XXXXXX")
-SIM=
-cleanup() {
-  [ -n "$SIM" ] && kill "$SIM" 2>/dev/null || true
-  bash "$ROOT/tools/unit.sh" stop "$WD" >/dev/null 2>&1 || true
-  rm -rf "$WD"
-}
-trap cleanup EXIT
-"$BUILD/tools/sidecar-init" "$WD" >/dev/null
+. "$ROOT/tools/unit_lib.sh"
+unit_new sio-e2e
 echo "trace.recv = 1" >>"$WD/Platform.conf"
-"$BUILD/tools/radiosim/radiosim" --log "$WD/radio.log" --system-file "$WD" \
-  "$ROOT/tools/radiosim/scenarios/mixed.txt" >"$WD/radiosim.out" 2>&1 &
-SIM=$!
-for _ in $(seq 100); do grep -q "port" "$WD/radiosim.out" 2>/dev/null && break; sleep 0.1; done
-bash "$ROOT/tools/unit.sh" start "$WD" >/dev/null
+unit_radiosim --log "$WD/radio.log" "$ROOT/tools/radiosim/scenarios/mixed.txt"
+unit_start
 # radiosim ends by itself once the scenario has been played.
 for _ in $(seq 1200); do kill -0 "$SIM" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$SIM" 2>/dev/null; then echo "radiosim did not finish its scenario"; exit 1; fi
@@ -39,7 +29,7 @@ for _ in $(seq 100); do
   [ "$(wc -l <<<"$got")" -ge "$(wc -l <<<"$want")" ] && break
   sleep 0.1
 done
-bash "$ROOT/tools/unit.sh" stop "$WD" >/dev/null || { echo "unit did not stop cleanly"; exit 1; }
+unit_stop || { echo "unit did not stop cleanly"; exit 1; }
 if [ "$want" != "$got" ]; then
   echo "frames sent by radiosim (cmd length checksum) and frames fetched by the display manager differ:"
   diff <(echo "$want") <(echo "$got") | head -40

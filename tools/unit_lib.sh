@@ -1,0 +1,37 @@
+# Shell helpers for scripts that run a whole unit against radiosim (tests,
+# benchmarks).  Source it with ROOT (the repository) and BUILD (a build
+# folder) set:
+#   unit_new TAG           a fresh working directory in $WD (removed, with the
+#                          unit and radiosim stopped, when the script exits)
+#   unit_radiosim ARG...   starts radiosim on a pty written into $WD/System_File
+#                          (pid in $SIM; its output in $WD/radiosim.out) and
+#                          waits until its port is open
+#   unit_start             starts the unit in $WD (tools/unit.sh)
+#   unit_stop              stops it; fails when a program did not stop cleanly
+WD=
+SIM=
+
+unit_cleanup() {
+  [ -n "$SIM" ] && kill "$SIM" 2>/dev/null || true
+  if [ -n "$WD" ]; then
+    bash "$ROOT/tools/unit.sh" stop "$WD" >/dev/null 2>&1 || true
+    rm -rf "$WD"
+  fi
+}
+
+unit_new() {
+  WD=$(mktemp -d "${TMPDIR:-/tmp}/$1.XXXXXX")
+  trap unit_cleanup EXIT
+  "$BUILD/tools/sidecar-init" "$WD" >/dev/null
+}
+
+unit_radiosim() {
+  "$BUILD/tools/radiosim/radiosim" --system-file "$WD" "$@" >"$WD/radiosim.out" 2>&1 &
+  SIM=$!
+  for _ in $(seq 100); do grep -q port "$WD/radiosim.out" 2>/dev/null && return 0; sleep 0.1; done
+  echo "radiosim did not open its port"
+  return 1
+}
+
+unit_start() { bash "$ROOT/tools/unit.sh" start "$WD" >/dev/null; }
+unit_stop() { bash "$ROOT/tools/unit.sh" stop "$WD" >/dev/null; }
