@@ -3,9 +3,10 @@
 # folder) set:
 #   unit_new TAG           a fresh working directory in $WD (removed, with the
 #                          unit and radiosim stopped, when the script exits)
-#   unit_radiosim ARG...   starts radiosim on a pty written into $WD/System_File
-#                          (pid in $SIM; its output in $WD/radiosim.out) and
-#                          waits until its port is open
+#   unit_radiosim ARG...   starts radiosim in $WD on a pty written into
+#                          $WD/System_File (pid in $SIM; its output in
+#                          $WD/radiosim.out) and waits until its port is open;
+#                          give it absolute paths
 #   unit_start             starts the unit in $WD (tools/unit.sh)
 #   unit_stop              stops it; fails when a program did not stop cleanly
 WD=
@@ -26,7 +27,7 @@ unit_new() {
 }
 
 unit_radiosim() {
-  "$BUILD/tools/radiosim/radiosim" --system-file "$WD" "$@" >"$WD/radiosim.out" 2>&1 &
+  (cd "$WD" && exec "$BUILD/tools/radiosim/radiosim" --system-file "$WD" "$@" >"$WD/radiosim.out" 2>&1) &
   SIM=$!
   for _ in $(seq 100); do grep -q port "$WD/radiosim.out" 2>/dev/null && return 0; sleep 0.1; done
   echo "radiosim did not open its port"

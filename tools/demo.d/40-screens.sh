@@ -4,20 +4,10 @@
 # screenshot per step, taken once the display manager's trace shows the
 # step's mode word.
 set -euo pipefail
-WD=$(mktemp -d "${TMPDIR:-/tmp}/demo-screens.XXXXXX")
-SIM=
-cleanup() {
-  BUILD=$BUILD bash "$ROOT/tools/unit.sh" stop "$WD" >/dev/null 2>&1 || true
-  [ -n "$SIM" ] && kill "$SIM" 2>/dev/null || true
-  rm -rf "$WD"
-}
-trap cleanup EXIT
-"$BUILD/tools/sidecar-init" "$WD" >/dev/null
-(cd "$WD" && exec "$BUILD/tools/radiosim/radiosim" --system-file "$WD" \
-  "$ROOT/tools/radiosim/scenarios/screens.txt" >"$WD/radiosim.out" 2>&1) &
-SIM=$!
-for _ in $(seq 100); do grep -q port "$WD/radiosim.out" 2>/dev/null && break; sleep 0.1; done
-bash "$ROOT/tools/unit.sh" start "$WD"
+. "$ROOT/tools/unit_lib.sh"
+unit_new demo-screens
+unit_radiosim "$ROOT/tools/radiosim/scenarios/screens.txt"
+unit_start
 
 names=(worldmap worldmap-sub1 worldmap-setinfo worldmap-back worldmap-zone worldmap-lonlat
        worldmap-again scope-single scope-single-marker scope-dual scope-window scope-window-marker
