@@ -193,26 +193,37 @@ void area_term(Area& a) {
   if (a.gc) XFreeGC(a.dpy, a.gc);
 }
 
-void* area_main(int area) {
-  Area a;
+// Own X connection and window under parent; false when the display does not open.
+bool area_open(Area& a, int area, Window parent) {
   a.d = &kAreas[area];
-  const uint8_t tid = Ind_Area_Tid(area);
   a.dpy = XOpenDisplay(nullptr);
   if (!a.dpy) {
-    Log_Sw(tid, 0x70, 0x00, 0x00, LOG_ID_XLIB, "open");
-    return reinterpret_cast<void*>(1);
+    Log_Sw(Ind_Area_Tid(area), 0x70, 0x00, 0x00, LOG_ID_XLIB, "open");
+    return false;
   }
   XSetWindowAttributes wa{};
   wa.override_redirect = True;
   wa.backing_store = a.d->backing ? Always : NotUseful;
   wa.background_pixel = BlackPixel(a.dpy, DefaultScreen(a.dpy));
-  a.win = XCreateWindow(a.dpy, Window(g_ind.win[AREA_FULL].load()), a.d->x, a.d->y, unsigned(a.d->w),
-                        unsigned(a.d->h), 0, CopyFromParent, InputOutput, CopyFromParent,
-                        CWOverrideRedirect | CWBackingStore | CWBackPixel, &wa);
+  a.win = XCreateWindow(a.dpy, parent, a.d->x, a.d->y, unsigned(a.d->w), unsigned(a.d->h), 0, CopyFromParent,
+                        InputOutput, CopyFromParent, CWOverrideRedirect | CWBackingStore | CWBackPixel, &wa);
   XStoreName(a.dpy, a.win, a.d->name);
   if (!area_init(a)) a.result |= 1;
   XSelectInput(a.dpy, a.win, a.d->input);
   XSync(a.dpy, False);
+  return true;
+}
+
+void area_close(Area& a) {
+  area_term(a);
+  XDestroyWindow(a.dpy, a.win);
+  XCloseDisplay(a.dpy);
+}
+
+void* area_main(int area) {
+  Area a;
+  const uint8_t tid = Ind_Area_Tid(area);
+  if (!area_open(a, area, Window(g_ind.win[AREA_FULL].load()))) return reinterpret_cast<void*>(1);
   g_ind.win[area].store(a.win);
   send_ind(a, EV_IDOL_IND);
 
@@ -262,13 +273,63 @@ void* area_main(int area) {
   }
   send_ind(a, EV_TERM_ANS);
   g_ind.win[area].store(0);
-  area_term(a);
-  XDestroyWindow(a.dpy, a.win);
-  XCloseDisplay(a.dpy);
+  area_close(a);
   return reinterpret_cast<void*>(a.result);
 }
 
+void sum_drawable(Display* dpy, Drawable d, int w, int h, uint64_t* sum) {
+  XImage* img = XGetImage(dpy, d, 0, 0, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
+  if (!img) return;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const unsigned long px = XGetPixel(img, x, y);
+      for (int k = 0; k < 4; ++k) {
+        *sum ^= (px >> (8 * k)) & 0xFF;
+        *sum *= 0x100000001b3ull;
+      }
+    }
+  XDestroyImage(img);
+}
+
 }  // namespace
+
+struct IndAreaProbe {
+  Area a;
+};
+
+IndAreaProbe* IndArea_Probe_Open(int area, unsigned long parent) {
+  if (area <= AREA_FULL || area >= AREA_COUNT) return nullptr;
+  IndAreaProbe* p = new IndAreaProbe();
+  if (!area_open(p->a, area, Window(parent))) {
+    delete p;
+    return nullptr;
+  }
+  return p;
+}
+
+void IndArea_Probe_Disp(IndAreaProbe* p, uint8_t eid) { disp(p->a, eid); }
+
+uint64_t IndArea_Probe_Sum(IndAreaProbe* p) {
+  Area& a = p->a;
+  uint64_t sum = 0xcbf29ce484222325ull;
+  sum_drawable(a.dpy, a.pix, a.d->w, a.d->h, &sum);
+  Pixmap extra[2];
+  const int n = Scope_Area_Shown_Pixmaps(a.scope, extra);
+  for (int i = 0; i < n; ++i) {
+    Window root;
+    int x, y;
+    unsigned w, h, bw, depth;
+    if (XGetGeometry(a.dpy, extra[i], &root, &x, &y, &w, &h, &bw, &depth))
+      sum_drawable(a.dpy, extra[i], int(w), int(h), &sum);
+  }
+  return sum;
+}
+
+void IndArea_Probe_Close(IndAreaProbe* p) {
+  if (!p) return;
+  area_close(p->a);
+  delete p;
+}
 
 void* Ind_AreaA(void*) { return area_main(AREA_A); }
 void* Ind_AreaB(void*) { return area_main(AREA_B); }

@@ -21,6 +21,10 @@ void log_errs(const DecodeErrs& e, uint8_t cmd) {
 }
 
 int to_area(IndTask* t, int area, uint8_t eid, const uint8_t* dat = nullptr) {
+  if (auto hook = g_ind.request_hook.load()) {
+    hook(area, eid);
+    return 0;
+  }
   const unsigned long w = g_ind.win[area].load();
   if (!w) return 1;
   uint8_t seq = 0, zero[16] = {};

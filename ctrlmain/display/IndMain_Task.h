@@ -48,6 +48,14 @@ struct IndTask {
 // The running display manager (null when none); for diagnostics and tests.
 extern IndTask* g_ind_task;
 
+// Start and end of the display manager around its event loop: settings,
+// process directory, X connection, fonts, colours, screen logic.  IndMain_Impl
+// runs the loop between them; replays drive the task in process.  Open
+// returns null when the start failed (logged); Close returns 1 when saving
+// the settings failed.
+IndTask* IndMain_Open();
+int IndMain_Close(IndTask* t);
+
 // Decodes one radio frame (receive indication) and tells the areas to redraw.
 int IndMain_Data_Anl(IndTask* t, const zb410q_event& ev);
 // Sends the version frame to the radio (twice, 100 ms apart).
