@@ -10,7 +10,7 @@
 #include "common/System_File.h"
 #include "ctrlmain/CtrlMain_Globals.h"
 #include "ctrlmain/display/IndRuntime.h"
-#include "ctrlmain/scope/core/SpAnaTables.h"
+#include "ctrlmain/display/ScreenModule.h"
 #include "ctrlmain/screens/ScreenDispatch.h"
 #include "ctrlmain/screens/SuspendResume.h"
 #include "platform/Power.h"
@@ -40,7 +40,7 @@ struct IndTask {
   uint32_t traced_mode = 0xFFFFFFFFu;
   uint8_t traced_flag = 0xFF;
   IndPicture work;          // IndMain's working copy of the tables
-  SpAnaState spana;         // band-scope control table and reset records (ctrlmain/scope)
+  void* screen_state[SCREEN_MODULES_MAX]{};  // each screen module's own state (ScreenModule.h)
   uint8_t frame[2360]{};    // receive work buffer
   int frame_len = 0;
 };
