@@ -99,7 +99,8 @@ class GoldenReplay : public IndHarnessBase, public ::testing::WithParamInterface
     wa.override_redirect = True;
     parent_ = XCreateWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, 800, 480, 0, CopyFromParent, InputOutput,
                             CopyFromParent, CWOverrideRedirect, &wa);
-    XMapWindow(dpy_, parent_);
+    // Left unmapped: the areas draw into their pixmaps, and other tests on
+    // the same X server take screenshots of the root window.
     XSync(dpy_, False);
     for (int a = AREA_A; a < AREA_COUNT; ++a) {
       probe_[a] = IndArea_Probe_Open(a, parent_);
