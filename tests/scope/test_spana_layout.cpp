@@ -203,7 +203,9 @@ TEST(SpAnaLayout, DualStatusUsesOwnMarkerBit) {
   int err = 0;
   SpDualStatus b = SpAna_DualStatus(s, 1, &err);
   EXPECT_STREQ(b.freq.text, "14.195.000 MHz");
-  EXPECT_STREQ(b.type.text, "");
+  EXPECT_STREQ(b.type.text, "  NORMAL   ");  // the radio's type 16 reads NORMAL
+  EXPECT_EQ(b.type.x, 150);
+  EXPECT_EQ(b.type.y, 45);
   EXPECT_EQ(b.span.x, 104);
   EXPECT_STREQ(SpAna_DualStatus(s, 0, &err).freq.text, "");
   EXPECT_EQ(err, 0);

@@ -261,7 +261,8 @@ SpDualStatus SpAna_DualStatus(const IndScopeView& s, int t, int* errors) {
   if (t != 0 && t != 1) return d;
   d.background = s.ucSpanaFixFlag == 1 ? 2 : 0;
   bool ok;
-  const uint8_t type = s.ucDispType[t] == 16 ? 0 : s.ucDispType[t];
+  // The radio's display type 16 is shown (and processed) as NORMAL.
+  const uint8_t type = s.ucDispType[t] == 16 ? uint8_t(DISP_NORMAL) : s.ucDispType[t];
   const char* l = disp_type_label(type, &ok);
   if (!ok) ++*errors;
   if (*l) set_text(d.type, 150, 45, l);
