@@ -260,6 +260,23 @@ TEST(DisplaySync, AudioSettingChangesAndRotatorMapUse) {
   }
 }
 
+TEST(DisplayOrigin, WindowOriginFromPlatformConf) {
+  // auto (or no key): 0 on a screen exactly 480 lines high so that the key
+  // bar's two-line labels are whole, 10 (the unit's) on taller screens.
+  const struct { const char* v; int h, y; bool bad; } cases[] = {
+      {nullptr, 480, 0, false}, {"", 480, 0, false},   {"auto", 480, 0, false},
+      {nullptr, 490, 10, false}, {"auto", 600, 10, false}, {nullptr, 1080, 10, false},
+      {"10", 480, 10, false},    {"0", 600, 0, false},     {"25", 480, 25, false},
+      {"1000", 480, 1000, false}, {"1001", 480, 0, true},  {"-1", 600, 10, true},
+      {"99999999999999999999", 480, 0, true}, {"1 0", 480, 0, true}, {"x", 600, 10, true},
+  };
+  for (const auto& c : cases) {
+    bool bad = !c.bad;
+    EXPECT_EQ(Ind_Window_OriginY(c.v, c.h, &bad), c.y) << (c.v ? c.v : "(none)") << " " << c.h;
+    EXPECT_EQ(bad, c.bad) << (c.v ? c.v : "(none)");
+  }
+}
+
 TEST(DisplaySync, CaptureRequestsThrottled) {
   const uint8_t req[7] = {0x5A, 0xF2, 0x9E, 0xC2, 0x7F, 0xF0, 0};
   const uint8_t other[7] = {0x5A, 0xF2, 0x9E, 0xC2, 0x7F, 0xF1, 0};

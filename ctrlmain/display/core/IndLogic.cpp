@@ -296,6 +296,25 @@ uint32_t Ind_Disp_Next_ScreenMode(uint8_t eff_cmd, uint8_t mode0) {
   }
 }
 
+int Ind_Window_OriginY(const char* value, int screen_height, bool* bad) {
+  *bad = false;
+  const int automatic = screen_height == 480 ? 0 : IND_ORIGIN_Y;
+  if (!value || !*value || strcmp(value, "auto") == 0) return automatic;
+  int v = 0;
+  for (const char* p = value; *p; ++p) {
+    if (*p < '0' || *p > '9' || v > 1000) {
+      *bad = true;
+      return automatic;
+    }
+    v = v * 10 + (*p - '0');
+  }
+  if (v > 1000) {
+    *bad = true;
+    return automatic;
+  }
+  return v;
+}
+
 bool Is_CaptureRequest(const uint8_t* frame, int len) {
   static const uint8_t kSig[5] = {0xF2, 0x9E, 0xC2, 0x7F, 0xF0};
   if (len < 6 || frame[0] != 0x5A) return false;
