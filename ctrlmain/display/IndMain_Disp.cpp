@@ -46,7 +46,7 @@ void status_decode(IndTask* t, const uint8_t* f, DecodeErrs* e) {
   ZB410Q_DATATABLE* dat = &t->work.dat;
   Ind_Disp_ModeData_Anl_Routine(f + STAT_MODE, dec, e);
   Ind_Disp_ChData_Anl_Routine(f + STAT_CH, dat, dec, e);
-  Ind_Disp_ScopeFlag1_Anl_Routine(f + STAT_FLAG, dat, e);
+  Ind_Disp_ScopeFlag1_Anl_Routine(f + STAT_FLAG, dat, e, dec->ucOpMode);
   Ind_Disp_ScopeFlag2_Anl_Routine(f + STAT_MODE, f + STAT_FLAG, dec);
   dec->ucFKey = f[STAT_FKEY];
   memcpy(dec->ucDinfo, f + STAT_DINFO, 3);
