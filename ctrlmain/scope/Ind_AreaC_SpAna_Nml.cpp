@@ -82,7 +82,7 @@ void window_wave(ScopeArea* a, Pixmap pix, const IndPicture& p, int t, const SpW
     const uint8_t* lv = p.dat.stDatTbl_DistancBand[t].stSpAnaScanDat.ucLevel;
     draw_levels(a, pix, g, lv + w.first, w.n, w.x);
     ScopeRes_Put(a, pix, t ? IMG_LINE_B : IMG_LINE_A, 396, 11);
-    XDrawRectangle(a->dpy, pix, a->gc_rect, w.x, 11, unsigned(w.n - 1), 240);
+    XDrawRectangle(a->dpy, pix, a->gc_rect, w.x, 11, unsigned(w.n), 240);
   }
   a->last_marks = SpAna_Window_Markers(s, p.dat, t, w);
   ScopeRes_Save(a, pix, a->saved, a->last_marks);
@@ -130,7 +130,7 @@ void display(ScopeArea* a, Pixmap pix, const IndPicture& p, uint8_t eid, bool fo
 void Ind_AreaC_SpAna_Nml_Display(ScopeArea* a, Pixmap pix, const IndPicture& p, uint8_t eid) {
   const int t = int((p.bScreenMode >> 8) & 1);
   display(a, pix, p, eid, false, [&] { single_wave(a, pix, p, t); },
-          [&] { return SpAna_Single_Markers(p.scope, p.dat, t); });
+          [&] { return SpAna_Single_Markers(p.scope, p.dat, t, true); });
 }
 
 void Ind_AreaC_SpAna_Window_Display(ScopeArea* a, Pixmap pix, const IndPicture& p, uint8_t eid) {
@@ -138,5 +138,5 @@ void Ind_AreaC_SpAna_Window_Display(ScopeArea* a, Pixmap pix, const IndPicture& 
   const SpWindow w = SpAna_Window(p.scope.ucScopeMode0, p.scope.siMarkerOffsetNum[t]);
   display(a, pix, p, eid, a->last.siMarkerOffsetNum[t] != p.scope.siMarkerOffsetNum[t],
           [&] { window_wave(a, pix, p, t, w); },
-          [&] { return SpAna_Window_Markers(p.scope, p.dat, t, w); });
+          [&] { return SpAna_Window_Markers(p.scope, p.dat, t, w, true); });
 }

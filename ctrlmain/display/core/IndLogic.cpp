@@ -1,6 +1,7 @@
 #include "ctrlmain/display/core/IndLogic.h"
 
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -184,6 +185,7 @@ bool ColorMode_Update(IndDecoded* dec, uint8_t dinfo0) {
 uint8_t Ind_Disp_AreaA_Data_Anl_Routine(IndDecoded* dec, const uint8_t dinfo[3], uint8_t mode0,
                                         uint8_t rotator_mode, uint32_t screen_mode, bool* err) {
   *err = false;
+  dec->cAfEvent = -1;
   const uint8_t s1 = dinfo[0] & 0x0F;
   if (s1 < 1 || s1 > 9) {
     *err = true;
@@ -201,7 +203,13 @@ uint8_t Ind_Disp_AreaA_Data_Anl_Routine(IndDecoded* dec, const uint8_t dinfo[3],
   const uint32_t sub = Screen_Sub(screen_mode);
   const uint8_t page = dinfo[1] >> 6;
   switch (s1) {
-    case 1: return shown == SCR_WORLDMAP ? 0x02 : 0x28;
+    case 1:
+      if (shown == SCR_WORLDMAP) return 0x02;
+      // Bit 7 of ucDinfo[1]: the rotator asks for the map; the mode it was
+      // asked from is kept for the rotator's map use.
+      dec->ucRotatorMapUse = (dinfo[1] & 0x80) && shown == SCR_ROTATOR ? 1 : 0;
+      if (dinfo[1] & 0x80) dec->uRotatorMapMode = screen_mode;
+      return 0x28;
     case 2: {
       const uint8_t top = mode0 >> 5;
       uint8_t want;
@@ -210,10 +218,37 @@ uint8_t Ind_Disp_AreaA_Data_Anl_Routine(IndDecoded* dec, const uint8_t dinfo[3],
       else if (top == 1 || top == 2) { want = 0x05; group = 1; }
       else if (top == 4 || top == 5 || top == 6) { want = 0x06; group = 2; }
       else { *err = true; return 0x02; }
-      if (shown == SCR_SCOPE && (sub >> 1) == group) return 0x02;
+      if (shown == SCR_SCOPE && (sub >> 1) == group) {
+        // Bit 7 of ucDinfo[1]: the radio shows the marker view of a single or
+        // dual view (pages 0x01 / 0x03); 0x04 moves the shown view into it.
+        const uint32_t marker_page = group == 0 ? 0x01 : 0x03;
+        if ((dinfo[1] & 0x80) && group < 2 && (screen_mode & 0xFF) != marker_page) return 0x04;
+        return 0x02;
+      }
       return want;
     }
-    case 3: return shown == SCR_AFSCOPE ? 0x02 : 0x10;
+    case 3: {
+      // The audio scope's settings: spectrum mode (bits 7-6), source (1-0),
+      // attenuator (5-4), waveform level (3-2) of ucDinfo[1], sweep (high
+      // nibble of ucDinfo[2]).  While the audio scope is shown a change of
+      // one becomes the event of its key (one setting per frame).
+      const uint8_t now[5] = {uint8_t(dinfo[1] >> 6), uint8_t(dinfo[1] & 3),
+                              uint8_t((dinfo[1] >> 4) & 3), uint8_t((dinfo[1] >> 2) & 3),
+                              uint8_t(dinfo[2] >> 4)};
+      static constexpr int8_t kAfEvent[5] = {1, 2, 3, 5, 6};
+      if (shown != SCR_AFSCOPE || !dec->ucAfSetValid) {
+        memcpy(dec->ucAfSet, now, sizeof now);
+        dec->ucAfSetValid = 1;
+        return shown == SCR_AFSCOPE ? 0x02 : 0x10;
+      }
+      for (int i = 0; i < 5; ++i)
+        if (now[i] != dec->ucAfSet[i]) {
+          dec->ucAfSet[i] = now[i];
+          dec->cAfEvent = kAfEvent[i];
+          return 0x10;
+        }
+      return 0x02;
+    }
     case 4: return shown == SCR_LOGBOOK ? 0x02 : 0x18;
     case 5: return shown == SCR_TEMPSWR ? 0x02 : 0x20;
     case 6:
@@ -230,6 +265,25 @@ uint8_t Ind_Disp_AreaA_Data_Anl_Routine(IndDecoded* dec, const uint8_t dinfo[3],
   }
 }
 
+
+int Ind_Window_OriginY(const char* value, int screen_height, bool* bad) {
+  *bad = false;
+  const int automatic = screen_height == 480 ? 0 : IND_ORIGIN_Y;
+  if (!value || !*value || strcmp(value, "auto") == 0) return automatic;
+  int v = 0;
+  for (const char* p = value; *p; ++p) {
+    if (*p < '0' || *p > '9' || v > 1000) {
+      *bad = true;
+      return automatic;
+    }
+    v = v * 10 + (*p - '0');
+  }
+  if (v > 1000) {
+    *bad = true;
+    return automatic;
+  }
+  return v;
+}
 
 bool Is_CaptureRequest(const uint8_t* frame, int len) {
   static const uint8_t kSig[5] = {0xF2, 0x9E, 0xC2, 0x7F, 0xF0};

@@ -76,6 +76,15 @@ bool ColorMode_Update(IndDecoded* dec, uint8_t dinfo0);
 uint8_t Ind_Disp_AreaA_Data_Anl_Routine(IndDecoded* dec, const uint8_t dinfo[3], uint8_t mode0,
                                         uint8_t rotator_mode, uint32_t screen_mode, bool* err);
 
+// ---- window origin ----
+// Vertical origin of the display manager's windows, from the Platform.conf
+// key "display.origin_y": a number of lines from 0 to 1000, or "auto" (also
+// for a missing key).  auto: 0 on a screen exactly 480 lines high, where the
+// unit's 10-line offset would put the key bar's lowest rows off screen, else
+// 10.  *bad is set for a value that is neither (auto is used then).
+constexpr int IND_ORIGIN_Y = 10;
+int Ind_Window_OriginY(const char* value, int screen_height, bool* bad);
+
 // ---- screen capture ----
 bool Is_CaptureRequest(const uint8_t* frame, int len);
 // At most one accepted request in 3 s (strictly more than 3000 ms apart).
