@@ -9,14 +9,6 @@
 #include "common/ClientEvent.h"
 #include "common/Clock.h"
 
-int Task_Map(const task_evmap* map, size_t rows, uint8_t sid, uint8_t eid) {
-  for (size_t i = 0; i < rows; ++i) {
-    const task_evmap& r = map[i];
-    if ((r.sid == EVMAP_ANY || r.sid == sid) && (r.eid == EVMAP_ANY || r.eid == eid)) return r.event;
-  }
-  return -1;
-}
-
 int Bus_Send(Display* dpy, Window to, uint8_t eid, uint8_t seq, uint8_t did, uint8_t sid,
              const uint8_t* dat16) {
   if (!dpy || !Bus_Window_Valid(to)) return 1;
@@ -70,6 +62,7 @@ void Task_Init(task_rt* rt, uint8_t tid, Display* dpy, Window win, const sharedm
 }
 
 void Task_Arm(task_rt* rt, long ms) { rt->deadline_ms = ms > 0 ? Task_Deadline(ms) : -1; }
+void Task_Arm_At(task_rt* rt, int64_t deadline_ms) { rt->deadline_ms = deadline_ms >= 0 ? deadline_ms : -1; }
 
 void Task_Tick(task_rt* rt, long period_ms) {
   rt->tick_ms = period_ms > 0 ? period_ms : 0;

@@ -47,10 +47,17 @@ struct task_evmap {
   int16_t event;  // the task's named event number
 };
 
-// The first row matching (sid, eid); -1 when none does.
-int Task_Map(const task_evmap* map, size_t rows, uint8_t sid, uint8_t eid);
+// The first row matching (sid, eid); -1 when none does.  (Inline: the pure
+// state machines use it without linking the X part of the runtime.)
+constexpr int Task_Map(const task_evmap* map, size_t rows, uint8_t sid, uint8_t eid) {
+  for (size_t i = 0; i < rows; ++i) {
+    const task_evmap& r = map[i];
+    if ((r.sid == EVMAP_ANY || r.sid == sid) && (r.eid == EVMAP_ANY || r.eid == eid)) return r.event;
+  }
+  return -1;
+}
 template <size_t N>
-int Task_Map(const task_evmap (&map)[N], uint8_t sid, uint8_t eid) {
+constexpr int Task_Map(const task_evmap (&map)[N], uint8_t sid, uint8_t eid) {
   return Task_Map(map, N, sid, eid);
 }
 
@@ -115,6 +122,8 @@ enum : int {
 void Task_Init(task_rt* rt, uint8_t tid, Display* dpy, Window win, const sharedmemorywintbl* dir);
 // Arms the own one-shot timeout ms milliseconds from now; 0 disarms.
 void Task_Arm(task_rt* rt, long ms);
+// Arms it at a monotonic time in milliseconds (Mono_Ms); -1 disarms.
+void Task_Arm_At(task_rt* rt, int64_t deadline_ms);
 // Starts (period_ms > 0) or stops the periodic tick.
 void Task_Tick(task_rt* rt, long period_ms);
 // The own timeout event: EV_TIMEOUT, seq 0, from tid to tid.
