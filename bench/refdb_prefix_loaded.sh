@@ -39,4 +39,4 @@ for _ in $(seq "$jobs"); do
 done
 sleep 2  # let the compilers get going
 echo "machine loaded by $jobs compiler loops on $(nproc) cores"
-"$BENCH" --benchmark_filter='BM_PrefixSearch_Kept' --benchmark_min_time=3 2>&1 | grep -v '^\*\*\*'
+"$BENCH" --benchmark_filter='BM_PrefixSearch_Kept' --benchmark_min_time=2 2>&1 | grep -v '^\*\*\*'

@@ -66,32 +66,57 @@ std::map<int, Figure>& kept_figures() {
   return m;
 }
 
-Figure report(benchmark::State& state, std::vector<double>& us) {
-  std::sort(us.begin(), us.end());
-  if (us.empty()) return {};
-  Figure f{us[us.size() / 2], us[std::min(us.size() - 1, us.size() * 99 / 100)], us.back(), us.size()};
+// Search times in bins of 50 ns up to 5 ms (a sample per search would take
+// hundreds of megabytes on a long run).
+class Latencies {
+ public:
+  void add(double us) {
+    size_t b = us < 0 ? 0 : size_t(us / kBinUs);
+    ++bins_[std::min(b, bins_.size() - 1)];
+    max_ = std::max(max_, us);
+    ++n_;
+  }
+  double percentile(double q) const {
+    uint64_t want = uint64_t(double(n_) * q), seen = 0;
+    for (size_t b = 0; b < bins_.size(); ++b)
+      if ((seen += bins_[b]) > want) return b + 1 == bins_.size() ? max_ : double(b + 1) * kBinUs;
+    return max_;
+  }
+  double max() const { return max_; }
+  size_t count() const { return n_; }
+
+ private:
+  static constexpr double kBinUs = 0.05;
+  std::vector<uint64_t> bins_ = std::vector<uint64_t>(100000 + 1, 0);
+  double max_ = 0;
+  size_t n_ = 0;
+};
+
+Figure report(benchmark::State& state, const Latencies& lat) {
+  if (lat.count() == 0) return {};
+  Figure f{lat.percentile(0.5), lat.percentile(0.99), lat.max(), lat.count()};
   state.counters["p50_us"] = f.p50;
   state.counters["p99_us"] = f.p99;
   state.counters["max_us"] = f.max;
   return f;
 }
 
-// Times each search on its own (for the percentiles) over inputs of the
-// state's length; search(work, input, list) runs one search.
+// Times each search on its own (for the percentiles, upper bin edges) over
+// inputs of the state's length; search(work, input, list) runs one search.
 template <class Search>
 Figure time_searches(benchmark::State& state, Search search) {
   Work& w = work();
   auto in = w.inputs(size_t(state.range(0)));
   auto list = std::make_unique<zb410q_prefix_sel_list>();
-  std::vector<double> us;
+  Latencies lat;
   size_t k = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     search(w, in[k++ % in.size()].c_str(), list.get());
     benchmark::DoNotOptimize(list->uiNum);
-    us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+    lat.add(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
   }
-  return report(state, us);
+  return report(state, lat);
 }
 
 void BM_PrefixSearch(benchmark::State& state) {
