@@ -23,9 +23,10 @@
 constexpr int REF_CALL_MAX = 20;  // longest call sign handled
 constexpr const char* EXACT_CALL_FILE = "Exact_Call_File";
 
-struct RefExactCall {
-  char cCall[REF_CALL_MAX + 1];
+// Aligned so that the indices of the (packed) prefix entry are aligned too.
+struct alignas(4) RefExactCall {
   prefix_data stIdx;  // the six indices (ucPrefixString empty)
+  char cCall[REF_CALL_MAX + 1];
 };
 
 // Parses Exact_Call_File text into out, sorted by call.  0 success, else the
