@@ -53,6 +53,7 @@ bool RefPrefixCache_IsOpen(const char* dir);
 // Search over the kept tables of dir, read again first when a table was
 // written since they were loaded.  -1 when no tables of dir are kept (the
 // caller then reads the files), else as RefPrefixIndex::Search (1 also when
-// reloading failed; the list is then empty).
+// reloading failed; the list is then empty).  The hooks run under the
+// cache's lock: they must not call back into it.
 int RefPrefixCache_Search(const char* dir, const char* prefix, zb410q_prefix_sel_list* list,
                           const PrefixSearchHooks* hooks = nullptr);
