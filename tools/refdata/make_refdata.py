@@ -1,6 +1,11 @@
 #!/usr/bin/env python3
 """Builds the unit's reference data (data/HXA_*.txt and data/REF_*.txt).
 
+Prefixes are every prefix of cty.csv including each entity's own primary
+prefix; whole call signs ("=" entries) go to REF_EXACT_CALL.txt instead.
+Each entity carries its own ISO country (ENTITY_ISO, else by name), never a
+neighbour's found by distance across the sea.
+
 Runs offline from installed packages:
   - hamradio-files (Debian, MIT): /usr/share/hamradio-files/cty.csv
     entities (DXCC), prefixes, CQ and ITU zones, coordinates
