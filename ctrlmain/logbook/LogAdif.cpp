@@ -4,8 +4,10 @@
 // <eoh>), then per record one field a line:
 //   <qso_date:8>yyyymmdd <time_on:4>hhmm <band:n>20m <call:n> <freq:n>14.02
 //   <mode:n>SSB [<submode:n>USB] <RST_RCVD:n> <RST_SENT:n> <QSLMSG:n>REM
-//   <time_off:4>hhmm <COMMENT:n>QRA <STX:n>|<STX_STRING:n>LogNumCount
+//   [<time_off:4>hhmm] <COMMENT:n>QRA <STX:n>|<STX_STRING:n>LogNumCount
+//   [<STATION_CALLSIGN:n>] [<GRIDSQUARE:n>] [<MY_GRIDSQUARE:n>] [<CQZ:n>] [<ITUZ:n>]
 //   <APP_SIDECAR_BAND:n>Band <APP_SIDECAR_MODE:n>Mode <eor>
+// The bracketed fields only when known (no end time: no TIME_OFF).
 // BAND and MODE carry ADIF values; the unit's own band text and mode name
 // travel in the two application fields so that a load restores them exactly.
 //
@@ -51,6 +53,9 @@ constexpr ModeMap kModeMap[] = {
     {"PKT-U", "PKT", nullptr}, {"PKT-FM", "PKT", nullptr}, {"FT4", "MFSK", "FT4"},
     {"JS8", "MFSK", "JS8"},  {"PSK31", "PSK", "PSK31"}, {"PSK63", "PSK", "PSK63"},
     {"Q65", "MFSK", "Q65"},
+    // Short names kept for ADIF modes longer than the record's field, and
+    // the Cabrillo data column.
+    {"DV", "DIGITALVOICE", nullptr}, {"CONTST", "CONTESTI", nullptr}, {"DG", "PKT", nullptr},
 };
 // ADIF modes that may stand as they are.
 constexpr const char* kAdifModes[] = {
@@ -123,8 +128,9 @@ bool LogBook_Write_ADIF(const zb410q_rog_list_tbl& l, std::string* out, const ui
   for (uint32_t i = 0; i < n; ++i) {
     if (LogBook_Broken(brk)) return false;
     const zb410q_rog_record& r = l.stRecord[i];
+    static const uint8_t kZero[4] = {};
     out->append("<qso_date:8>");
-    put_bcd(out, r.EndDate, 4);
+    put_bcd(out, memcmp(r.EndDate, kZero, 4) != 0 ? r.EndDate : r.StartDate, 4);
     out->append("\r\n<time_on:4>");
     put_bcd(out, r.StartTime, 2);
     out->append("\r\n");
@@ -140,12 +146,21 @@ bool LogBook_Write_ADIF(const zb410q_rog_list_tbl& l, std::string* out, const ui
     field_num(out, "RST_RCVD", r.SelfRST);
     field_num(out, "RST_SENT", r.OtherRST);
     field(out, "QSLMSG", FieldView(r.REM));
-    out->append("<time_off:4>");
-    put_bcd(out, r.EndTime, 2);
-    out->append("\r\n");
+    // No end time known: no TIME_OFF (rather than a false 0000).
+    if (memcmp(r.EndTime, kZero, 3) != 0) {
+      out->append("<time_off:4>");
+      put_bcd(out, r.EndTime, 2);
+      out->append("\r\n");
+    }
     field(out, "COMMENT", FieldView(r.QRA));
     std::string_view num = FieldView(r.LogNumCount);
     field(out, all_digits(num) || num.empty() ? "STX" : "STX_STRING", num);
+    // Station data, written only where known.
+    if (!FieldView(r.SelfCallSign).empty()) field(out, "STATION_CALLSIGN", FieldView(r.SelfCallSign));
+    if (!FieldView(r.OtherGL).empty()) field(out, "GRIDSQUARE", FieldView(r.OtherGL));
+    if (!FieldView(r.SelfGL).empty()) field(out, "MY_GRIDSQUARE", FieldView(r.SelfGL));
+    if (r.OtherCQZoneNo) field_num(out, "CQZ", r.OtherCQZoneNo);
+    if (r.OtherITUZ) field_num(out, "ITUZ", r.OtherITUZ);
     field(out, "APP_SIDECAR_BAND", band);
     field(out, "APP_SIDECAR_MODE", mode);
     out->append("<eor>\r\n");
@@ -155,80 +170,152 @@ bool LogBook_Write_ADIF(const zb410q_rog_list_tbl& l, std::string* out, const ui
 
 namespace {
 
+enum Tag : uint8_t {
+  T_NONE, T_QSO_DATE, T_QSO_DATE_OFF, T_TIME_ON, T_TIME_OFF, T_BAND, T_CALL, T_FREQ, T_MODE,
+  T_SUBMODE, T_RST_RCVD, T_RST_SENT, T_QSLMSG, T_COMMENT, T_STX, T_APP_BAND, T_APP_MODE,
+  T_STATION_CALL, T_OPERATOR, T_GRID, T_MY_GRID, T_CQZ, T_ITUZ, T_PFX,
+};
+struct TagName {
+  std::string_view name;
+  Tag tag;
+};
+// By length, then first letter: most tags are told apart by these two alone.
+constexpr TagName kTags[] = {
+    {"STX", T_STX},           {"CQZ", T_CQZ},           {"PFX", T_PFX},
+    {"CALL", T_CALL},         {"BAND", T_BAND},         {"FREQ", T_FREQ},
+    {"MODE", T_MODE},         {"ITUZ", T_ITUZ},         {"QSLMSG", T_QSLMSG},
+    {"TIME_ON", T_TIME_ON},   {"SUBMODE", T_SUBMODE},   {"COMMENT", T_COMMENT},
+    {"QSO_DATE", T_QSO_DATE}, {"TIME_OFF", T_TIME_OFF},
+    {"RST_RCVD", T_RST_RCVD}, {"RST_SENT", T_RST_SENT}, {"OPERATOR", T_OPERATOR},
+    {"GRIDSQUARE", T_GRID},   {"STX_STRING", T_STX},    {"QSO_DATE_OFF", T_QSO_DATE_OFF},
+    {"MY_GRIDSQUARE", T_MY_GRID}, {"APP_SIDECAR_BAND", T_APP_BAND},
+    {"APP_SIDECAR_MODE", T_APP_MODE}, {"STATION_CALLSIGN", T_STATION_CALL},
+};
+
+inline char up(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
+
+Tag tag_of(const char* s, size_t n) {
+  if (n < 3 || n > 16) return T_NONE;
+  char c0 = up(s[0]);
+  for (const TagName& t : kTags) {
+    if (t.name.size() != n || t.name[0] != c0) continue;
+    size_t i = 1;
+    while (i < n && up(s[i]) == t.name[i]) ++i;
+    if (i == n) return t.tag;
+  }
+  return T_NONE;
+}
+
 // The fields of one record as read, resolved at <eor>.
 struct Pending {
-  std::string_view band, mode, submode, app_band, app_mode;
-  bool any = false;
+  std::string_view band, mode, submode, app_band, app_mode, station, op;
+  bool date_off = false;
   void clear() { *this = Pending(); }
 };
 
-void store(Filler& f, Pending& p, std::string_view tag, std::string_view v) {
+// A report or zone: 1..3 digits (blank: nothing said).  Anything else is
+// kept as 0 and noted.
+uint32_t number(Filler& f, std::string_view v, LogLoss k) {
+  v = trim(v);
+  if (v.empty()) return 0;
+  uint32_t n = LogBook_ParseReport(v);
+  if (v.size() > 3 || v.find_first_not_of("0123456789") != std::string_view::npos) f.lose(k);
+  return n;
+}
+
+// hhmm[ss]: hour and minute kept, seconds left 0 (noted when not 0).
+void time(Filler& f, std::string_view v, uint8_t out[3]) {
+  LogBook_ParseTime(v, 4, false, out);
+  if (v.size() >= 6 && (v[4] != '0' || v[5] != '0') && v[4] >= '0' && v[4] <= '9') f.lose(LOSS_SECONDS);
+}
+
+void store(Filler& f, Pending& p, Tag tag, const char* name, size_t nlen, std::string_view v) {
   zb410q_rog_record& r = f.cur();
-  p.any = true;
-  if (ieq(tag, "qso_date")) {
-    LogBook_ParseDate(v, r.StartDate);
-    memcpy(r.EndDate, r.StartDate, 4);
-  } else if (ieq(tag, "time_on")) {
-    LogBook_ParseTime(v, 4, false, r.StartTime);
-  } else if (ieq(tag, "time_off")) {
-    LogBook_ParseTime(v, 4, false, r.EndTime);
-  } else if (ieq(tag, "band")) {
-    p.band = v;
-  } else if (ieq(tag, "call")) {
-    LOGFMT_SET(r, OtherCallSign, 10, trim(v));
-  } else if (ieq(tag, "freq")) {
-    LOGFMT_SET(r, Freq, 6, trim(v));
-  } else if (ieq(tag, "mode")) {
-    p.mode = v;
-  } else if (ieq(tag, "submode")) {
-    p.submode = v;
-  } else if (ieq(tag, "RST_RCVD")) {
-    r.SelfRST = LogBook_ParseReport(v);
-  } else if (ieq(tag, "RST_SENT")) {
-    r.OtherRST = LogBook_ParseReport(v);
-  } else if (ieq(tag, "QSLMSG")) {
-    LOGFMT_SET(r, REM, 12, v);
-  } else if (ieq(tag, "COMMENT")) {
-    LOGFMT_SET(r, QRA, 20, v);
-  } else if (ieq(tag, "STX") || ieq(tag, "STX_STRING")) {
-    LOGFMT_SET(r, LogNumCount, 10, trim(v));
-  } else if (ieq(tag, "APP_SIDECAR_BAND")) {
-    p.app_band = v;
-    p.band = p.band.empty() ? v : p.band;
-  } else if (ieq(tag, "APP_SIDECAR_MODE")) {
-    p.app_mode = v;
+  switch (tag) {
+    case T_QSO_DATE:
+      LogBook_ParseDate(v, r.StartDate);
+      if (!p.date_off) memcpy(r.EndDate, r.StartDate, 4);
+      break;
+    case T_QSO_DATE_OFF:
+      LogBook_ParseDate(v, r.EndDate);
+      p.date_off = true;
+      break;
+    case T_TIME_ON: time(f, v, r.StartTime); break;
+    case T_TIME_OFF: time(f, v, r.EndTime); break;
+    case T_BAND: p.band = v; break;
+    case T_CALL: LOGFMT_TEXT(f, OtherCallSign, 10, trim(v)); break;
+    case T_FREQ: LOGFMT_TEXT(f, Freq, 6, trim(v), LOSS_FREQ); break;
+    case T_MODE: p.mode = v; break;
+    case T_SUBMODE: p.submode = v; break;
+    case T_RST_RCVD: r.SelfRST = number(f, v, LOSS_REPORT); break;
+    case T_RST_SENT: r.OtherRST = number(f, v, LOSS_REPORT); break;
+    case T_QSLMSG: LOGFMT_TEXT(f, REM, 12, v); break;
+    case T_COMMENT: LOGFMT_TEXT(f, QRA, 20, v); break;
+    case T_STX: LOGFMT_TEXT(f, LogNumCount, 10, trim(v)); break;
+    case T_APP_BAND: p.app_band = v; break;
+    case T_APP_MODE: p.app_mode = v; break;
+    case T_STATION_CALL: p.station = v; break;
+    case T_OPERATOR: p.op = v; break;
+    case T_GRID: LOGFMT_TEXT(f, OtherGL, 4, trim(v), LOSS_GRID); break;
+    case T_MY_GRID: LOGFMT_TEXT(f, SelfGL, 4, trim(v), LOSS_GRID); break;
+    case T_CQZ: r.OtherCQZoneNo = number(f, v, LOSS_ZONE); break;
+    case T_ITUZ: r.OtherITUZ = number(f, v, LOSS_ZONE); break;
+    case T_PFX: LOGFMT_TEXT(f, Prefix, 4, trim(v)); break;
+    case T_NONE:
+      if (f.note && !trim(v).empty()) f.note->Unkept(std::string_view(name, nlen));
+      break;
   }
 }
+
+// Short names for ADIF modes longer than the record's mode field; the writer
+// maps them back.
+constexpr struct {
+  const char* adif;
+  const char* shrt;
+} kLongModes[] = {{"DIGITALVOICE", "DV"}, {"CONTESTI", "CONTST"}};
 
 void finish(Filler& f, Pending& p) {
   zb410q_rog_record& r = f.cur();
   std::string_view band = !p.app_band.empty() ? p.app_band : p.band;
   LOGFMT_SET(r, Band, 5, trim(band));
-  std::string_view mode = p.mode;
-  if (!p.app_mode.empty()) mode = p.app_mode;
-  else if (!trim(p.submode).empty() && trim(p.submode).size() <= 6) mode = p.submode;
-  LOGFMT_SET(r, Mode, 6, trim(mode));
+  std::string_view mode = trim(p.mode), sub = trim(p.submode);
+  if (!p.app_mode.empty()) {
+    mode = trim(p.app_mode);
+  } else if (!sub.empty() && sub.size() <= 6) {
+    mode = sub;
+  } else {
+    if (!sub.empty()) f.lose(LOSS_MODE);  // a submode too long: its mode stands
+    for (const auto& m : kLongModes)
+      if (ieq(mode, m.adif)) mode = m.shrt;
+  }
+  LOGFMT_TEXT(f, Mode, 6, mode, LOSS_MODE);
+  std::string_view own = trim(!p.station.empty() ? p.station : p.op);
+  if (!own.empty()) LOGFMT_TEXT(f, SelfCallSign, 10, own);
 }
 
-size_t line_end(std::string_view t, size_t from) {
-  size_t e = t.find('\n', from);
-  return e == std::string_view::npos ? t.size() : e;
+bool is_eor(const char* s, const char* end) {
+  return end - s >= 5 && s[0] == '<' && up(s[1]) == 'E' && up(s[2]) == 'O' && up(s[3]) == 'R' &&
+         s[4] == '>';
 }
 
 }  // namespace
 
-bool SetStructADIF(std::string_view t, zb410q_rog_list_tbl* l, const uint8_t* brk) {
-  Filler f(l);
-  size_t pos = 0;
+// One pass over each field: the tag name, length and type are read in one
+// scan up to '>', the value is taken by its length, and the text after it is
+// looked at only up to the next '<' or line end (older files of the unit let
+// a value run to the end of its line).
+bool SetStructADIF(std::string_view t, zb410q_rog_list_tbl* l, const uint8_t* brk, LogImportNote* note) {
+  Filler f(l, note);
+  const char* p = t.data();
+  const char* const end = t.data() + t.size();
   // A file that does not open with a tag has a header ending in <eoh>.
-  size_t first = t.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return true;
-  if (t[first] != '<') {
-    size_t p = first;
+  while (p < end && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')) ++p;
+  if (p == end) return true;
+  if (*p != '<') {
     bool found = false;
-    while ((p = t.find('<', p)) != std::string_view::npos) {
-      if (p + 5 <= t.size() && ieq(t.substr(p, 5), "<eoh>")) {
-        pos = p + 5;
+    while ((p = static_cast<const char*>(memchr(p, '<', size_t(end - p)))) != nullptr) {
+      if (end - p >= 5 && up(p[1]) == 'E' && up(p[2]) == 'O' && up(p[3]) == 'H' && p[4] == '>') {
+        p += 5;
         found = true;
         break;
       }
@@ -236,65 +323,100 @@ bool SetStructADIF(std::string_view t, zb410q_rog_list_tbl* l, const uint8_t* br
     }
     if (!found) return true;  // header only: no records
   }
-  Pending p;
-  size_t since_check = 0;
-  while (pos < t.size()) {
+  Pending pend;
+  unsigned since_check = 0;
+  while (p < end) {
     if (++since_check >= 64) {
       since_check = 0;
       if (LogBook_Broken(brk)) return false;
     }
-    size_t lt = t.find('<', pos);
-    if (lt == std::string_view::npos) break;
-    size_t gt = t.find('>', lt + 1);
-    if (gt == std::string_view::npos) break;
-    std::string_view field_def = t.substr(lt + 1, gt - lt - 1);
-    // A '<' inside the specifier means the first one was stray text.
-    if (field_def.find('<') != std::string_view::npos) {
-      pos = lt + 1;
+    const char* lt = static_cast<const char*>(memchr(p, '<', size_t(end - p)));
+    if (!lt) break;
+    const char* q = lt + 1;
+    const char* name = q;
+    while (q < end && *q != ':' && *q != '>' && *q != '<') ++q;
+    if (q == end) break;
+    if (*q == '<') {  // stray '<' in free text
+      p = q;
       continue;
     }
-    std::string_view name, rest;
-    GetToken2(field_def, ':', &name, &rest);
-    pos = gt + 1;
-    if (rest.empty() && field_def.find(':') == std::string_view::npos) {
-      if (ieq(name, "eor")) {
-        if (f.full()) break;
-        finish(f, p);
-        f.commit();
-        p.clear();
-        if (f.full()) break;
-      } else if (ieq(name, "eoh")) {
-        // a header inside the data (several files joined): start afresh
-        p.clear();
-        memset(&f.cur(), 0, sizeof f.cur());
+    size_t nlen = size_t(q - name);
+    if (*q == '>') {
+      p = q + 1;
+      if (nlen == 3 && up(name[0]) == 'E' && up(name[1]) == 'O') {
+        if (up(name[2]) == 'R') {
+          finish(f, pend);
+          f.commit();
+          pend.clear();
+          if (f.done()) break;
+        } else if (up(name[2]) == 'H') {
+          // a header inside the data (several files joined): start afresh
+          pend.clear();
+          f.loss = 0;
+          memset(&f.cur(), 0, sizeof f.cur());
+        }
       }
       continue;
     }
-    std::string_view len_text, type;
-    GetToken2(rest, ':', &len_text, &type);
-    size_t len = 0;
-    bool len_ok = !len_text.empty() && len_text.size() <= 9;
-    for (char c : len_text) {
-      if (c < '0' || c > '9') { len_ok = false; break; }
-      len = len * 10 + size_t(c - '0');
+    // ':' length [':' type] '>'
+    ++q;
+    size_t len = 0, digits = 0;
+    while (q < end && *q >= '0' && *q <= '9') {
+      if (digits < 10) len = len * 10 + size_t(*q - '0');
+      ++digits;
+      ++q;
     }
-    size_t eol = line_end(t, pos);
-    size_t vend;
+    bool len_ok = digits > 0 && digits <= 10;
+    if (q < end && *q == ':') {
+      while (q < end && *q != '>' && *q != '<') ++q;
+    } else if (q < end && *q != '>') {
+      len_ok = false;
+      while (q < end && *q != '>' && *q != '<') ++q;
+    }
+    if (q == end) break;
+    if (*q == '<') {
+      p = q;
+      continue;
+    }
+    const char* v = q + 1;
+    const char* vend;
     if (len_ok) {
-      vend = pos + len <= t.size() ? pos + len : t.size();
-      // Older files of the unit did not rely on the length: text running on
-      // to the end of the line without another field belongs to the value.
-      if (vend < eol) {
-        std::string_view tail = t.substr(vend, eol - vend);
-        if (tail.find('<') == std::string_view::npos && !trim(tail).empty()) vend = eol;
+      // A length running past the end of the text or past the record's
+      // <eor> is a bad field: skipped, the record kept.
+      bool bad = digits > 9 || len > size_t(end - v);
+      if (!bad) {
+        vend = v + len;
+        for (const char* s = v; (s = static_cast<const char*>(memchr(s, '<', size_t(vend - s)))) != nullptr; ++s)
+          if (is_eor(s, end)) {
+            bad = true;
+            break;
+          }
+      }
+      if (bad) {
+        f.lose(LOSS_BAD_FIELD);
+        p = v;
+        continue;
+      }
+      // Text after the value up to the next field or the line end.
+      const char* s = vend;
+      bool text = false;
+      while (s < end && *s != '\n' && *s != '<') {
+        text |= *s != ' ' && *s != '\t' && *s != '\r';
+        ++s;
+      }
+      p = s;
+      if (text && (s == end || *s == '\n')) {
+        vend = s;
+        if (vend > v && vend[-1] == '\r') --vend;
       }
     } else {
-      vend = eol;
+      const char* nl = static_cast<const char*>(memchr(v, '\n', size_t(end - v)));
+      vend = nl ? nl : end;
+      p = vend;
+      if (vend > v && vend[-1] == '\r') --vend;
     }
-    std::string_view v = t.substr(pos, vend - pos);
-    if (!v.empty() && v.back() == '\r' && vend == eol) v.remove_suffix(1);
-    pos = vend;
-    store(f, p, name, v);
+    Tag tag = tag_of(name, nlen);
+    if (tag != T_NONE || note) store(f, pend, tag, name, nlen, std::string_view(v, size_t(vend - v)));
   }
   // A record without <eor> is not counted.
   if (!f.full()) memset(&f.cur(), 0, sizeof f.cur());

@@ -34,10 +34,13 @@ TEST(LogAdif, RecordLinesBandModeAndReportLengths) {
   const char* expect =
       "<eoh>\r\n<qso_date:8>20051225\r\n<time_on:4>0000\r\n<band:3>20m\r\n<call:4>W0AW\r\n"
       "<freq:5>14.02\r\n<mode:3>SSB\r\n<submode:3>USB\r\n<RST_RCVD:3>599\r\n<RST_SENT:2>59\r\n"
-      "<QSLMSG:7>tnx qso\r\n<time_off:4>0000\r\n<COMMENT:5>Hiram\r\n<STX:3>100\r\n"
+      "<QSLMSG:7>tnx qso\r\n<COMMENT:5>Hiram\r\n<STX:3>100\r\n"
+      "<STATION_CALLSIGN:5>JA1SC\r\n<GRIDSQUARE:4>FN31\r\n<MY_GRIDSQUARE:4>PM95\r\n<CQZ:1>5\r\n<ITUZ:1>8\r\n"
       "<APP_SIDECAR_BAND:5>14.02\r\n<APP_SIDECAR_MODE:3>USB\r\n<eor>\r\n";
   EXPECT_NE(s.find(expect), std::string::npos) << s;
   EXPECT_NE(s.find("<band:3>40m\r\n<call:4>W1AW\r\n<freq:4>7.05\r\n<mode:2>CW\r\n<RST_RCVD"), std::string::npos);
+  // An end time is written where one is known (record 1 ends 00:01).
+  EXPECT_NE(s.find("<QSLMSG:7>tnx qso\r\n<time_off:4>0001\r\n"), std::string::npos) << s;
 }
 
 TEST(LogAdif, BandAndModeNames) {
@@ -92,7 +95,12 @@ void ExpectCarried(int fmt, const zb410q_rog_record& a, const zb410q_rog_record&
     EXPECT_EQ(b.StartTime[2], 0);
     EXPECT_STREQ(b.Entity, "");
     EXPECT_EQ(b.SelfCQZoneNo, 0u);
-    EXPECT_STREQ(b.SelfCallSign, "");
+    // Own call, locators and the other station's zones travel in ADIF fields.
+    EXPECT_EQ(FieldView(a.SelfCallSign), FieldView(b.SelfCallSign));
+    EXPECT_EQ(FieldView(a.OtherGL), FieldView(b.OtherGL));
+    EXPECT_EQ(FieldView(a.SelfGL), FieldView(b.SelfGL));
+    EXPECT_EQ(a.OtherCQZoneNo, b.OtherCQZoneNo);
+    EXPECT_EQ(a.OtherITUZ, b.OtherITUZ);
     return;
   }
   EXPECT_EQ(memcmp(&a, &b, sizeof a), 0);  // text and CSV carry every field
@@ -268,7 +276,7 @@ TEST(LogCabrillo, ReadsTheUnitsOlderFilesAndOtherPrograms) {
                   "QSO: 21100 CW 2024-11-02 2359 K1ABC 599 15 DL1XYZ 599 14\nqso: 1 CW 2024-11-02 2359 A1A 1 B1B 1\n"
                   "END-OF-LOG:\n");
   ASSERT_EQ(o->ulCount, 2u);
-  EXPECT_STREQ(o->stRecord[0].Freq, "3.79");
+  EXPECT_STREQ(o->stRecord[0].Freq, "3.799");  // to the kHz digit
   EXPECT_STREQ(o->stRecord[0].Mode, "SSB");
   EXPECT_STREQ(o->stRecord[0].SelfCallSign, "HC8N");
   EXPECT_STREQ(o->stRecord[0].OtherCallSign, "W1AW");
