@@ -105,10 +105,10 @@ const MountEntry* MountInfo_Find(const std::vector<MountEntry>& m, const std::st
 
 std::string CardVolume_MountPointProblem(const std::string& path, const std::string& workdir,
                                          bool dir_empty) {
-  if (path.empty() || path[0] != '/') return "mount point " + path + " is not an absolute path";
-  if (path == "/") return "mount point is /";
-  if (overlaps(path, workdir)) return "mount point " + path + " overlaps the working directory";
-  if (!dir_empty) return "mount point " + path + " is not an empty directory";
+  if (path.empty() || path[0] != '/') return "refusing mount point " + path + ": not an absolute path";
+  if (path == "/") return "refusing mount point /";
+  if (overlaps(path, workdir)) return "refusing mount point " + path + ": overlaps the working directory";
+  if (!dir_empty) return "refusing mount point " + path + ": not an empty directory";
   return "";
 }
 
@@ -191,7 +191,7 @@ CardVolume::Result CardVolume::Mount() {
       we_mounted_ = false;
       return OK;
     }
-    error_ = "mount point " + mp + " already holds " + e->source + " (" + e->fstype + ")";
+    error_ = "refusing mount point " + mp + ": already holds " + e->source + " (" + e->fstype + ")";
     Log_Sw(TID_PLATFORM, POS0, 1, 4, LOG_ID_RANGE, "mountpoint busy");
     return FAILED;
   }
