@@ -367,3 +367,32 @@ TEST(CardVolume, MountPointMustBeAnEmptyDedicatedFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file with more QSOs than the log holds loads its first 5000 and says so.
+TEST(LogFileFlow, LoadingMoreThan5000QsosSaysSo) {
+  Fixture f;
+  zb410q_config_info cfg{};
+  auto c = NewCtrl(&cfg);
+  LogBook_FileScreen fs{};
+  ASSERT_EQ(LogBook_File_Init(&fs, f.dir.path().c_str(), f.card.get()), 0);
+  LogBook_FileContext ctx{c.get(), nullptr, nullptr, FMT_ADIF, {1700000000, 0}};
+  std::string big = "<eoh>\r\n";
+  for (int i = 0; i < 5002; ++i) big += "<call:4>W1AW<qso_date:8>20241102<eor>\r\n";
+  ASSERT_EQ(f.Save("big.adi", big), FLS_OK);
+  ASSERT_EQ(f.Save("small.adi", "<eoh><call:4>W1AW<eor>"), FLS_OK);
+  LogBook_File_Refresh(&fs);
+  for (uint32_t i = 0; i < fs.list->ulFileListNum; ++i) {
+    std::string n = fs.list->cFileName[i];
+    fs.cursor = i;
+    auto r = LogBook_File_Execute(&fs, &ctx, nullptr);
+    EXPECT_TRUE(r.loaded) << n;
+    EXPECT_EQ(r.msg, n == "big.adi" ? LFM_TRUNCATED : LFM_NONE) << n;
+    EXPECT_EQ(c->stList.ulCount, n == "big.adi" ? 5000u : 1u) << n;
+  }
+  EXPECT_STREQ(LogBook_File_MsgText(LFM_TRUNCATED), "  FIRST 5000 QSOS LOADED, REST SKIPPED.");
+  LogBook_File_Free(&fs);
+}
+
+}  // namespace

@@ -173,6 +173,68 @@ TEST(LogAdif, ReaderRules) {
   EXPECT_STREQ(m->stRecord[2].Mode, "RTTY-R");
 }
 
+// A declared length that runs past the record's <eor> (or the end of the
+// text) is a bad field: skipped, its record and every later record kept, and
+// noted.  Records after the 5000th are counted, never dropped silently.
+TEST(LogAdif, BadLengthsAndOverflowAreNotedNotSwallowed) {
+  struct Case {
+    const char* what;
+    std::string text;
+    uint32_t count;
+    const char* call1;  // call of the second record
+    uint32_t bad;       // records with a bad field
+  } cases[] = {
+      {"absurd length", "<eoh><call:4>W1AW<CALL:999999999>X <eor><call:4>K1AB<eor>", 2, "K1AB", 1},
+      {"ten digits", "<eoh><call:4>W1AW<qslmsg:1234567890>X <eor><call:4>K1AB<eor>", 2, "K1AB", 1},
+      {"length into the next record", "<eoh><comment:40>x<eor>\r\n<call:4>K1AB<eor>", 2, "K1AB", 1},
+      {"length past the end of the text", "<eoh><call:4>W1AW<eor><call:4>K1AB<comment:99>xy<eor>", 2, "K1AB", 1},
+      {"eor written in upper case", "<eoh><call:4>W1AW<name:30>x<EOR><call:4>K1AB<EOR>", 2, "K1AB", 1},
+      {"type indicator", "<eoh><call:4:S>W1AW<eor><call:4:s>K1AB<eor>", 2, "K1AB", 0},
+      {"exact length up to eor", "<eoh><call:4>W1AW<comment:3>abc<eor><call:4>K1AB<eor>", 2, "K1AB", 0},
+  };
+  for (const Case& k : cases) {
+    auto l = NewList();
+    LogImportNote note;
+    ASSERT_TRUE(SetStructADIF(k.text, l.get(), nullptr, &note)) << k.what;
+    ASSERT_EQ(l->ulCount, k.count) << k.what;
+    EXPECT_STREQ(l->stRecord[1].OtherCallSign, k.call1) << k.what;
+    EXPECT_EQ(note.records[LOSS_BAD_FIELD], k.bad) << k.what;
+  }
+  // 30000 QSOs: 5000 loaded, 25000 counted.
+  std::string one = "<call:4>W1AW<qso_date:8>20241102<time_on:4>1234<eor>\r\n", big = "<eoh>\r\n";
+  for (int i = 0; i < 30000; ++i) big += one;
+  for (int fmt : {FMT_ADIF, FMT_TEXT, FMT_CSV}) {
+    std::string text = big;
+    if (fmt != FMT_ADIF) {
+      auto l = Import(FMT_ADIF, big);
+      std::string s = Export(fmt, *l);
+      text = s + s + s + s + s + s;
+    }
+    auto l = NewList();
+    LogImportNote note;
+    ASSERT_TRUE(LogBook_Import(fmt, text, l.get(), nullptr, &note));
+    EXPECT_EQ(l->ulCount, 5000u) << fmt;
+    EXPECT_EQ(note.records[LOSS_OVER_LIMIT], 25000u) << fmt;
+    EXPECT_TRUE(Rog_Record_IsEmpty(l->stRecord[5000])) << fmt;
+  }
+  // Field cuts and fields with no place, one count per kind.
+  auto l = NewList();
+  LogImportNote note;
+  SetStructADIF("<freq:9>14.074150<mode:12>DIGITALVOICE<rst_sent:3>-10<gridsquare:6>FN31pr<NAME:5>Hiram"
+                "<time_on:6>123456<cqz:2>xx<eor><name:2>Al<eor>",
+                l.get(), nullptr, &note);
+  EXPECT_EQ(note.records[LOSS_FREQ], 1u);
+  EXPECT_EQ(note.records[LOSS_MODE], 0u);  // DIGITALVOICE is kept as DV
+  EXPECT_STREQ(l->stRecord[0].Mode, "DV");
+  EXPECT_EQ(note.records[LOSS_REPORT], 1u);
+  EXPECT_EQ(note.records[LOSS_GRID], 1u);
+  EXPECT_EQ(note.records[LOSS_SECONDS], 1u);
+  EXPECT_EQ(note.records[LOSS_ZONE], 1u);
+  ASSERT_EQ(note.unkept.size(), 1u);
+  EXPECT_EQ(note.unkept[0].first, "NAME");
+  EXPECT_EQ(note.unkept[0].second, 2u);
+}
+
 TEST(LogText, ReaderRules) {
   auto l = Import(FMT_TEXT,
                   "mode:CW\r\nRogNumCount:7\r\nSelfRST:1000\r\nOtherCallSign:w1aw-too-long-call\r\n"
