@@ -175,35 +175,71 @@ enum Tag : uint8_t {
   T_SUBMODE, T_RST_RCVD, T_RST_SENT, T_QSLMSG, T_COMMENT, T_STX, T_APP_BAND, T_APP_MODE,
   T_STATION_CALL, T_OPERATOR, T_GRID, T_MY_GRID, T_CQZ, T_ITUZ, T_PFX,
 };
-struct TagName {
-  std::string_view name;
-  Tag tag;
-};
-// By length, then first letter: most tags are told apart by these two alone.
-constexpr TagName kTags[] = {
-    {"STX", T_STX},           {"CQZ", T_CQZ},           {"PFX", T_PFX},
-    {"CALL", T_CALL},         {"BAND", T_BAND},         {"FREQ", T_FREQ},
-    {"MODE", T_MODE},         {"ITUZ", T_ITUZ},         {"QSLMSG", T_QSLMSG},
-    {"TIME_ON", T_TIME_ON},   {"SUBMODE", T_SUBMODE},   {"COMMENT", T_COMMENT},
-    {"QSO_DATE", T_QSO_DATE}, {"TIME_OFF", T_TIME_OFF},
-    {"RST_RCVD", T_RST_RCVD}, {"RST_SENT", T_RST_SENT}, {"OPERATOR", T_OPERATOR},
-    {"GRIDSQUARE", T_GRID},   {"STX_STRING", T_STX},    {"QSO_DATE_OFF", T_QSO_DATE_OFF},
-    {"MY_GRIDSQUARE", T_MY_GRID}, {"APP_SIDECAR_BAND", T_APP_BAND},
-    {"APP_SIDECAR_MODE", T_APP_MODE}, {"STATION_CALLSIGN", T_STATION_CALL},
-};
-
 inline char up(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
 
+// Tag names compare in any case: both sides are folded with | 0x20, which
+// maps letters to lower case ('_' and DEL fold together: harmless here).
+inline bool fold_eq(const char* s, const char* lower, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if ((s[i] | 0x20) != (lower[i] | 0x20)) return false;
+  return true;
+}
+
+// The tag is chosen by its length and first letter; one compare decides.
 Tag tag_of(const char* s, size_t n) {
-  if (n < 3 || n > 16) return T_NONE;
-  char c0 = up(s[0]);
-  for (const TagName& t : kTags) {
-    if (t.name.size() != n || t.name[0] != c0) continue;
-    size_t i = 1;
-    while (i < n && up(s[i]) == t.name[i]) ++i;
-    if (i == n) return t.tag;
+#define TAG(name, t) return fold_eq(s, name, n) ? t : T_NONE
+  char c = char(s[0] | 0x20);
+  switch (n) {
+    case 3:
+      if (c == 's') TAG("stx", T_STX);
+      if (c == 'c') TAG("cqz", T_CQZ);
+      if (c == 'p') TAG("pfx", T_PFX);
+      return T_NONE;
+    case 4:
+      if (c == 'c') TAG("call", T_CALL);
+      if (c == 'b') TAG("band", T_BAND);
+      if (c == 'f') TAG("freq", T_FREQ);
+      if (c == 'm') TAG("mode", T_MODE);
+      if (c == 'i') TAG("ituz", T_ITUZ);
+      return T_NONE;
+    case 6:
+      if (c == 'q') TAG("qslmsg", T_QSLMSG);
+      return T_NONE;
+    case 7:
+      if (c == 't') TAG("time_on", T_TIME_ON);
+      if (c == 's') TAG("submode", T_SUBMODE);
+      if (c == 'c') TAG("comment", T_COMMENT);
+      return T_NONE;
+    case 8:
+      if (c == 'q') TAG("qso_date", T_QSO_DATE);
+      if (c == 't') TAG("time_off", T_TIME_OFF);
+      if (c == 'o') TAG("operator", T_OPERATOR);
+      if (c == 'r') {
+        if (!fold_eq(s, "rst_", 4)) return T_NONE;
+        if (fold_eq(s + 4, "rcvd", 4)) return T_RST_RCVD;
+        if (fold_eq(s + 4, "sent", 4)) return T_RST_SENT;
+      }
+      return T_NONE;
+    case 10:
+      if (c == 'g') TAG("gridsquare", T_GRID);
+      if (c == 's') TAG("stx_string", T_STX);
+      return T_NONE;
+    case 12:
+      if (c == 'q') TAG("qso_date_off", T_QSO_DATE_OFF);
+      return T_NONE;
+    case 13:
+      if (c == 'm') TAG("my_gridsquare", T_MY_GRID);
+      return T_NONE;
+    case 16:
+      if (c == 's') TAG("station_callsign", T_STATION_CALL);
+      if (c == 'a' && fold_eq(s, "app_sidecar_", 12)) {
+        if (fold_eq(s + 12, "band", 4)) return T_APP_BAND;
+        if (fold_eq(s + 12, "mode", 4)) return T_APP_MODE;
+      }
+      return T_NONE;
+    default: return T_NONE;
   }
-  return T_NONE;
+#undef TAG
 }
 
 // The fields of one record as read, resolved at <eor>.
@@ -293,6 +329,72 @@ void finish(Filler& f, Pending& p) {
   if (!own.empty()) LOGFMT_TEXT(f, SelfCallSign, 10, own);
 }
 
+// Character classes of the scans: the end of a tag name (':' '>' '<'), and
+// the end of the text after a value ('\n' '<'; blanks noted apart).
+struct Classes {
+  uint8_t name_end[256] = {};
+  uint8_t tail[256] = {};  // 1 stop, 2 blank
+  constexpr Classes() {
+    name_end[':'] = name_end['>'] = name_end['<'] = 1;
+    tail['\n'] = tail['<'] = 1;
+    tail[' '] = tail['\t'] = tail['\r'] = 2;
+  }
+};
+constexpr Classes kClass;
+
+// Eight bytes at a time: the bit mask of the bytes equal to c (its lowest
+// set bit is exact, which is all the scans use).
+constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+inline uint64_t load8(const char* p) {
+  uint64_t x;
+  memcpy(&x, p, 8);
+  return x;
+}
+inline uint64_t bytes_eq(uint64_t x, uint8_t c) {
+  uint64_t y = x ^ (kOnes * c);
+  return (y - kOnes) & ~y & kHigh;
+}
+
+// The end of a tag name: ':' '>' '<' (or end).
+inline const char* name_end(const char* q, const char* end) {
+  while (end - q >= 8) {
+    uint64_t x = load8(q);
+    uint64_t m = bytes_eq(x, ':') | bytes_eq(x, '>') | bytes_eq(x, '<');
+    if (m) return q + (__builtin_ctzll(m) >> 3);
+    q += 8;
+  }
+  while (q < end && !kClass.name_end[uint8_t(*q)]) ++q;
+  return q;
+}
+
+bool is_eor(const char* s, const char* end);
+
+// True when "<eor>" starts inside [v, vend).
+inline bool eor_inside(const char* v, const char* vend, const char* end) {
+  const char* s = v;
+  while (vend - s >= 8) {
+    uint64_t m = bytes_eq(load8(s), '<');
+    if (!m) {
+      s += 8;
+      continue;
+    }
+    s += __builtin_ctzll(m) >> 3;
+    if (is_eor(s, end)) return true;
+    ++s;
+  }
+  for (; s < vend; ++s)
+    if (*s == '<' && is_eor(s, end)) return true;
+  return false;
+}
+
+// The next '<' from p: fields usually follow within a few bytes (a line
+// end, a space), so those are looked at before memchr is called.
+inline const char* next_lt(const char* p, const char* end) {
+  for (int i = 0; i < 4 && p < end; ++i, ++p)
+    if (*p == '<') return p;
+  return p < end ? static_cast<const char*>(memchr(p, '<', size_t(end - p))) : nullptr;
+}
+
 bool is_eor(const char* s, const char* end) {
   return end - s >= 5 && s[0] == '<' && up(s[1]) == 'E' && up(s[2]) == 'O' && up(s[3]) == 'R' &&
          s[4] == '>';
@@ -330,11 +432,10 @@ bool SetStructADIF(std::string_view t, zb410q_rog_list_tbl* l, const uint8_t* br
       since_check = 0;
       if (LogBook_Broken(brk)) return false;
     }
-    const char* lt = static_cast<const char*>(memchr(p, '<', size_t(end - p)));
+    const char* lt = next_lt(p, end);
     if (!lt) break;
-    const char* q = lt + 1;
-    const char* name = q;
-    while (q < end && *q != ':' && *q != '>' && *q != '<') ++q;
+    const char* name = lt + 1;
+    const char* q = name_end(name, end);
     if (q == end) break;
     if (*q == '<') {  // stray '<' in free text
       p = q;
@@ -386,11 +487,7 @@ bool SetStructADIF(std::string_view t, zb410q_rog_list_tbl* l, const uint8_t* br
       bool bad = digits > 9 || len > size_t(end - v);
       if (!bad) {
         vend = v + len;
-        for (const char* s = v; (s = static_cast<const char*>(memchr(s, '<', size_t(vend - s)))) != nullptr; ++s)
-          if (is_eor(s, end)) {
-            bad = true;
-            break;
-          }
+        bad = eor_inside(v, vend, end);
       }
       if (bad) {
         f.lose(LOSS_BAD_FIELD);
@@ -400,10 +497,7 @@ bool SetStructADIF(std::string_view t, zb410q_rog_list_tbl* l, const uint8_t* br
       // Text after the value up to the next field or the line end.
       const char* s = vend;
       bool text = false;
-      while (s < end && *s != '\n' && *s != '<') {
-        text |= *s != ' ' && *s != '\t' && *s != '\r';
-        ++s;
-      }
+      for (uint8_t k; s < end && (k = kClass.tail[uint8_t(*s)]) != 1; ++s) text |= k == 0;
       p = s;
       if (text && (s == end || *s == '\n')) {
         vend = s;
