@@ -335,9 +335,9 @@ struct Classes {
   uint8_t name_end[256] = {};
   uint8_t tail[256] = {};  // 1 stop, 2 blank
   constexpr Classes() {
-    name_end[':'] = name_end['>'] = name_end['<'] = 1;
-    tail['\n'] = tail['<'] = 1;
-    tail[' '] = tail['\t'] = tail['\r'] = 2;
+    name_end[uint8_t(':')] = name_end[uint8_t('>')] = name_end[uint8_t('<')] = 1;
+    tail[uint8_t('\n')] = tail[uint8_t('<')] = 1;
+    tail[uint8_t(' ')] = tail[uint8_t('\t')] = tail[uint8_t('\r')] = 2;
   }
 };
 constexpr Classes kClass;
@@ -487,7 +487,18 @@ bool SetStructADIF(std::string_view t, zb410q_rog_list_tbl* l, const uint8_t* br
       bool bad = digits > 9 || len > size_t(end - v);
       if (!bad) {
         vend = v + len;
-        bad = eor_inside(v, vend, end);
+        // "<eor>" inside the value: a length that ends where the next field
+        // (or the text) begins is believed, so a value may hold that text;
+        // one that ends anywhere else ran into the next record.
+        if (eor_inside(v, vend, end)) {
+          const char* s = vend;
+          while (s < end && kClass.tail[uint8_t(*s)] == 2) ++s;
+          if (s < end && *s == '\n') {
+            ++s;
+            while (s < end && kClass.tail[uint8_t(*s)] == 2) ++s;
+          }
+          bad = s < end && *s != '<';
+        }
       }
       if (bad) {
         f.lose(LOSS_BAD_FIELD);

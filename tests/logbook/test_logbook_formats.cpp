@@ -189,6 +189,9 @@ TEST(LogAdif, BadLengthsAndOverflowAreNotedNotSwallowed) {
       {"length into the next record", "<eoh><comment:40>x<eor>\r\n<call:4>K1AB<eor>", 2, "K1AB", 1},
       {"length past the end of the text", "<eoh><call:4>W1AW<eor><call:4>K1AB<comment:99>xy<eor>", 2, "K1AB", 1},
       {"eor written in upper case", "<eoh><call:4>W1AW<name:30>x<EOR><call:4>K1AB<EOR>", 2, "K1AB", 1},
+      {"length ending inside the next record", "<eoh><comment:10>x<eor><call:4>K1AB<eor>", 2, "K1AB", 1},
+      {"a value holding <eor>, its length ending at a field",
+       "<eoh><comment:7>a<eor>b\r\n<call:4>W1AW<eor><call:4>K1AB<eor>", 2, "K1AB", 0},
       {"type indicator", "<eoh><call:4:S>W1AW<eor><call:4:s>K1AB<eor>", 2, "K1AB", 0},
       {"exact length up to eor", "<eoh><call:4>W1AW<comment:3>abc<eor><call:4>K1AB<eor>", 2, "K1AB", 0},
   };
