@@ -396,3 +396,52 @@ TEST(LogFileFlow, LoadingMoreThan5000QsosSaysSo) {
 }
 
 }  // namespace
+
+namespace {
+
+bool MountedAt(const std::string& path) {
+  auto m = MountInfo_Parse(ReadFile("/proc/self/mountinfo"));
+  return MountInfo_Find(m, path) != nullptr;
+}
+
+// The whole cycle in an explicit tmpfs (the device path is only the mount's
+// source name; tmpfs reads no device): mounted at the resolved folder,
+// unmounted at exactly that folder even when the configured path is pointed
+// elsewhere meanwhile, and never unmounted when something else was mounted
+// on top.  Skipped where mounting is not allowed.
+TEST(CardVolume, UnmountsExactlyWhatItMounted) {
+  TempDir dir;
+  std::string dev = dir.path() + "/card-source";
+  WriteFile(dev, "");
+  std::string a = dir.Sub("a"), b = dir.Sub("b"), work = dir.Sub("work");
+  std::string link = dir.path() + "/mp";
+  ASSERT_EQ(symlink(a.c_str(), link.c_str()), 0);
+  WriteFile(work + "/Platform.conf",
+            "card.mode = device\ncard.device = " + dev + "\ncard.fstype = tmpfs\ncard.mountpoint = " + link + "\n");
+  PlatformConf conf;
+  ASSERT_TRUE(conf.Load(work));
+  CardVolume v(conf);
+  CardVolume::Result r = v.Mount();
+  if (r != CardVolume::OK) GTEST_SKIP() << "cannot mount a tmpfs here: " << v.error();
+  EXPECT_TRUE(MountedAt(a));
+  WriteFile(v.root() + "/on-card.txt", "x");
+  EXPECT_EQ(access((a + "/on-card.txt").c_str(), F_OK), 0);
+  // The configured path now names another folder: the unmount still takes a.
+  unlink(link.c_str());
+  ASSERT_EQ(symlink(b.c_str(), link.c_str()), 0);
+  EXPECT_EQ(v.Unmount(), CardVolume::OK) << v.error();
+  EXPECT_FALSE(MountedAt(a));
+  EXPECT_NE(access((a + "/on-card.txt").c_str(), F_OK), 0);
+  // Something else mounted on top of the card: left alone, reported.
+  ASSERT_EQ(v.Mount(), CardVolume::OK) << v.error();
+  EXPECT_TRUE(MountedAt(b));
+  ASSERT_EQ(mount("other", b.c_str(), "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=16k"), 0);
+  EXPECT_EQ(v.Unmount(), CardVolume::FAILED);
+  EXPECT_NE(v.error().find("no longer mounted"), std::string::npos) << v.error();
+  EXPECT_TRUE(MountedAt(b));
+  umount2(b.c_str(), MNT_DETACH);
+  umount2(b.c_str(), MNT_DETACH);
+  EXPECT_FALSE(MountedAt(b));
+}
+
+}  // namespace
