@@ -93,6 +93,13 @@ struct Pending {
 // A report or zone: 1..3 digits (blank: nothing said).  Anything else is
 // kept as 0 and noted.
 uint32_t number(Filler& f, std::string_view v, LogLoss k) {
+  // The common case in one step: one to three digits.
+  if (!v.empty() && v.size() <= 3) {
+    uint32_t n = 0;
+    size_t i = 0;
+    for (; i < v.size() && v[i] >= '0' && v[i] <= '9'; ++i) n = n * 10 + uint32_t(v[i] - '0');
+    if (i == v.size()) return n;
+  }
   v = trim(v);
   if (v.empty()) return 0;
   uint32_t n = LogBook_ParseReport(v);

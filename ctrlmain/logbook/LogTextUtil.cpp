@@ -90,13 +90,13 @@ const char* LogBook_FormatExt(int format) {
 }
 
 void LogBook_SetText(char* field, size_t size, size_t max_chars, std::string_view value) {
-  memset(field, 0, size);
   if (max_chars > size) max_chars = size;
   size_t n = value.size() < max_chars ? value.size() : max_chars;
   for (size_t i = 0; i < n; ++i) {
     unsigned char ch = static_cast<unsigned char>(value[i]);
     field[i] = (ch < 0x20 || ch == 0x7F) ? ' ' : char(ch);
   }
+  memset(field + n, 0, size - n);
 }
 
 uint32_t LogBook_ParseReport(std::string_view v) {
