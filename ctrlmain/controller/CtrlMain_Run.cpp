@@ -239,8 +239,8 @@ int CtrlMain_Program() {
     SDebug_Term(&p->trace);
     exit(-1);
   }
-  // X errors are logged and the program goes on; a crash reports where the
-  // display manager was (breadcrumbs) before the process ends.
+  // X errors are logged and the program goes on; a crash is reported to
+  // standard error and the error log before the process ends.
   XError_Handler_Vect();
   Assert_Handler_Vect();
   CtrlMain_Trace(&p->core, "CtrlMain start");
