@@ -163,12 +163,16 @@ int CtrlMain_Shutdown_Sync(ctrl_prog* p) {
 //  - An opening logo whose process ended while the controller waits for it
 //    (its idle report, or its answer to the terminate request) counts as
 //    failed or stopped at once, instead of after the supervision time.
-void check_peers(ctrl_prog* p) {
+void check_timer_service(ctrl_prog* p) {
   if (!p->timer_gone && Task_Peer_State(p->dir, WIN_SLOT_TIMER) == PEER_GONE) {
     p->timer_gone = true;
     CtrlMain_Log(&p->core, POS_PEER, SUB_TIMER_GONE, ID_PEER_GONE, "13");
     CtrlMain_Trace(&p->core, "TimerHandler gone");
   }
+}
+
+void check_peers(ctrl_prog* p) {
+  check_timer_service(p);
   const int16_t st = p->core.bState;
   const bool waits_for_opening = st == CST_WAIT_OPENING || st == CST_STOP_OPENING ||
                                  (st == CST_RUNNING && (p->core.ucTimerFlags & CTRL_TMR_OPENING));
@@ -184,6 +188,7 @@ void check_peers(ctrl_prog* p) {
 // the display manager stopped the timer service in its orderly stop, the
 // controller does (a start-up failure, a hung or failed display manager).
 void stop_timer_service(ctrl_prog* p) {
+  check_timer_service(p);  // a loss since the last tick is logged too
   if (p->core.bIndStopped || !p->dpy || Task_Peer_State(p->dir, WIN_SLOT_TIMER) != PEER_ALIVE) return;
   if (Task_Send(&p->rt, WIN_SLOT_TIMER, EV_TERM_REQ, TID_TIMER) != 0)
     CtrlMain_Log(&p->core, POS_END, SUB_TIMER_STOP, ID_SEND, nullptr);
