@@ -163,7 +163,10 @@ int CtrlMain_Shutdown_Sync(ctrl_prog* p) {
 //  - An opening logo whose process ended while the controller waits for it
 //    (its idle report, or its answer to the terminate request) counts as
 //    failed or stopped at once, instead of after the supervision time.
+// Only until the display manager is told to stop: its stop ends the timer
+// service in the ordinary way.
 void check_timer_service(ctrl_prog* p) {
+  if (p->core.bState > CST_FAIL_HOLD) return;
   if (!p->timer_gone && Task_Peer_State(p->dir, WIN_SLOT_TIMER) == PEER_GONE) {
     p->timer_gone = true;
     CtrlMain_Log(&p->core, POS_PEER, SUB_TIMER_GONE, ID_PEER_GONE, "13");
@@ -188,7 +191,6 @@ void check_peers(ctrl_prog* p) {
 // the display manager stopped the timer service in its orderly stop, the
 // controller does (a start-up failure, a hung or failed display manager).
 void stop_timer_service(ctrl_prog* p) {
-  check_timer_service(p);  // a loss since the last tick is logged too
   if (p->core.bIndStopped || !p->dpy || Task_Peer_State(p->dir, WIN_SLOT_TIMER) != PEER_ALIVE) return;
   if (Task_Send(&p->rt, WIN_SLOT_TIMER, EV_TERM_REQ, TID_TIMER) != 0)
     CtrlMain_Log(&p->core, POS_END, SUB_TIMER_STOP, ID_SEND, nullptr);
@@ -205,6 +207,7 @@ void CtrlMain_MainLoop(ctrl_prog* p) {
         CtrlMain_Trace(&p->core, "supervision timer expired");
         [[fallthrough]];
       case TASK_EVENT:
+        check_timer_service(p);  // a loss since the last tick, before the event moves the state
         CtrlMain_Dispatch(&p->core, ev);
         break;
       case TASK_TICK:
