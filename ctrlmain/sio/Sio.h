@@ -74,7 +74,13 @@ extern std::atomic<uint8_t> ucSuspendDoneFlag;
 
 // Port (Sio_Port.cpp).  0 success, 1 failure (logged).
 int Sio_Port_Init(sio_port_tbl* p);
-int Sio_Port_Open(sio_port_tbl* p);
+// report: log a failure to open (the receive thread's retries stay quiet).
+int Sio_Port_Open(sio_port_tbl* p, bool report = true);
+// The device went away (hang-up, adapter unplugged): closes the descriptor
+// without restoring settings; the port is then closed (fd -1).
+int Sio_Port_Drop(sio_port_tbl* p);
+// Opens a closed port again (nothing when it is open).
+int Sio_Port_Reopen(sio_port_tbl* p, bool report);
 int Sio_Port_Close(sio_port_tbl* p);
 int Serial_Close_Open(sio_port_tbl* p);
 int Serial_icount_Get(sio_port_tbl* p, struct serial_icounter_struct* out);

@@ -31,8 +31,9 @@ zb410q_log stSioMain_Log;
 sio_ctrl_tbl& T = stSioctrltbl;
 
 void print_error(const zb410q_log& rec) {
-  fprintf(stderr, "[Sio_Main]ERROR : %02x-%02x-%02x%02x\n", rec.ucTid, rec.ucErrIdent, rec.ucPos1,
-          rec.ucPos2);
+  // The start-up report goes to standard output, where the unit's console log is.
+  printf("[Sio_Main]ERROR : %02x-%02x-%02x%02x\n", rec.ucTid, rec.ucErrIdent, rec.ucPos1, rec.ucPos2);
+  fflush(stdout);
 }
 
 unsigned long peer(int slot) { return WinTbl_Window(T.pstSharedMemory, slot); }
@@ -78,14 +79,16 @@ int Sio_Init() {
   system_tbl sys{};
   if (System_Info_Get(T.cCurrent, &sys) != 0)
     return Log_Sw(TID_SIO, SIO_POS_MAIN, 0, 1, 0x41, "System_File", &stSioMain_Log);
-  size_t n = strnlen(sys.cSioPort, sizeof sys.cSioPort);
-  if (n == 0 || n >= sizeof sys.cSioPort)
-    return Log_Sw(TID_SIO, SIO_POS_MAIN, 0, 2, LOG_ID_RANGE, "port name", &stSioMain_Log);
-  memcpy(stSiotbl.cSioPath, sys.cSioPort, n);
+  // The process directory first: even with a bad port name the task must be
+  // able to report the failure and answer the termination request.
   if (WinTbl_Attach(sys.key, &T.stShmtbl, &T.pstSharedMemory) != 0) {
     T.pstSharedMemory = nullptr;
     return Log_Sw(TID_SIO, SIO_POS_MAIN, 0, 3, LOG_ID_SYSTEM, "shm", &stSioMain_Log);
   }
+  size_t n = strnlen(sys.cSioPort, sizeof sys.cSioPort);
+  if (n == 0 || n >= sizeof sys.cSioPort)
+    return Log_Sw(TID_SIO, SIO_POS_MAIN, 0, 2, LOG_ID_RANGE, "port name", &stSioMain_Log);
+  memcpy(stSiotbl.cSioPath, sys.cSioPort, n);
   return 0;
 }
 

@@ -71,7 +71,7 @@ bool Sio_PowerLoss_Tick(std::atomic<uint32_t>& count, std::atomic<uint8_t>& load
   return synth;
 }
 
-void Sio_PowerLoss_Head(uint8_t cmd, std::atomic<uint32_t>& count, std::atomic<uint8_t>& loading) {
+void Sio_PowerLoss_Frame(uint8_t cmd, std::atomic<uint32_t>& count, std::atomic<uint8_t>& loading) {
   if (cmd == 0x02) {
     count.store(0);
     uint8_t one = 1;

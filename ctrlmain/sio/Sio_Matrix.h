@@ -63,5 +63,7 @@ const SioCell* Sio_Cell(int state, int event);
 //   count: ticks without a status frame; loading: 0, 1 while the radio sends
 //   a block, 2..10 hold-off after the unit asked for a load.
 bool Sio_PowerLoss_Tick(std::atomic<uint32_t>& count, std::atomic<uint8_t>& loading);
-// A command found at the head of the receive buffer.
-void Sio_PowerLoss_Head(uint8_t cmd, std::atomic<uint32_t>& count, std::atomic<uint8_t>& loading);
+// A complete frame with a good checksum came from the radio: a status frame
+// (0x02) restarts the count, a menu or memory block (0x34/0x3C) marks a
+// transfer.  Noise, stray bytes and cut frames count for nothing.
+void Sio_PowerLoss_Frame(uint8_t cmd, std::atomic<uint32_t>& count, std::atomic<uint8_t>& loading);

@@ -72,18 +72,18 @@ TEST(SioPowerLoss, LoadHoldOff) {
   std::atomic<uint32_t> cnt{0};
   std::atomic<uint8_t> loading{10};  // the unit sent a menu load
   for (int t = 0; t < 9; ++t) {  // nine ticks: 10 -> 1
-    Sio_PowerLoss_Head(0x02, cnt, loading);  // status frames do not clear the hold-off...
+    Sio_PowerLoss_Frame(0x02, cnt, loading);  // status frames do not clear the hold-off...
     EXPECT_NE(loading.load(), 0);
     EXPECT_FALSE(Sio_PowerLoss_Tick(cnt, loading));
   }
   // ...until it has counted down to 1, where the next status clears it.
   EXPECT_EQ(loading.load(), 1);
-  Sio_PowerLoss_Head(0x02, cnt, loading);
+  Sio_PowerLoss_Frame(0x02, cnt, loading);
   EXPECT_EQ(loading.load(), 0);
   // A block from the radio sets it to 1 at once.
   loading = 7;
-  Sio_PowerLoss_Head(0x3C, cnt, loading);
+  Sio_PowerLoss_Frame(0x3C, cnt, loading);
   EXPECT_EQ(loading.load(), 1);
-  Sio_PowerLoss_Head(0x02, cnt, loading);
+  Sio_PowerLoss_Frame(0x02, cnt, loading);
   EXPECT_EQ(loading.load(), 0);
 }
