@@ -264,6 +264,7 @@ void Sio_R_MainLoop(Display* dpy, sdebug_tbl* trace) {
 }  // namespace
 
 void* Sio_Recv(void*) {
+  pthread_setname_np(pthread_self(), "Sio_Recv");  // for traces and benchmarks
   memset(&stSioRecv_Log, 0, sizeof stSioRecv_Log);
   sdebug_tbl trace{};
   SDebug_Init_Dir(&trace, stSioctrltbl.cCurrent, "Sio_RecvFe");

@@ -92,6 +92,8 @@ TEST(SioTask, SendRequestsReachThePortWithChecksums) {
   Bytes l = SioFrameOf(longb);
   want.insert(want.end(), l.begin(), l.end());
   EXPECT_EQ(h.ReadPort(want.size(), kWait), want);
+  // The sender marks the load right after its write: wait for it.
+  for (int64_t end = Mono_Ms() + kWait; ucNowLoadingFlag.load() != 10 && Mono_Ms() < end;) usleep(1000);
   EXPECT_EQ(ucNowLoadingFlag.load(), 10);  // a memory load was started
   EXPECT_EQ(h.Stop(), 0);
 }

@@ -419,7 +419,11 @@ int main(int argc, char** argv) {
     memcpy(img + HEADER_SIZE, &sys, sizeof sys);
     if (System_File_Write(sysdir.c_str(), img) != 0) return 2;
   }
-  if (!stamps_path.empty()) stampf = fopen(stamps_path.c_str(), "w");
+  if (!stamps_path.empty()) {
+    stampf = fopen(stamps_path.c_str(), "w");
+    // Line by line: benchmarks follow the stamps while the stream runs.
+    if (stampf) setvbuf(stampf, nullptr, _IOLBF, 0);
+  }
   if (!log_path.empty()) {
     logf = fopen(log_path.c_str(), "w");
     if (!logf) {
