@@ -25,8 +25,6 @@ constexpr uint8_t SIO_TIMER_ID = 0xA0;
 constexpr int32_t SIO_TICK_US = 500000;
 constexpr uint8_t SIO_TIMER_ATTR = 0x80;
 
-constexpr int16_t SIO_NO_OVERRIDE = -100;
-
 struct sio_thread_info {
   Display* dpy = nullptr;          // the thread's own connection
   std::atomic<unsigned long> win{0};  // read by the other threads
@@ -48,7 +46,6 @@ struct sio_ctrl_tbl {
   // Records for Sio_Recv: termination requests and synthesised frames from
   // Sio_Main, 20 bytes each (atomic writes).  Created before Sio_Recv starts.
   int sio_pipe[2] = {-1, -1};
-  int16_t next_override = SIO_NO_OVERRIDE;  // set by an action that picks its own next state
 };
 
 struct sio_port_tbl {
