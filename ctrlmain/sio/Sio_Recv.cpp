@@ -142,12 +142,18 @@ bool read_record(int fd, zb410q_event* ev) {
 // more than the frame itself, so once the cutter knows the length of the
 // frame being received, the loop leaves the port alone for the line time of
 // the bytes still missing (115200 baud, 10 bits a byte) plus a little slack,
-// then takes everything that arrived in one go.  The time-outs stay exact:
-// such a wait only ever starts on a wake-up by the port itself (so the bytes
-// at its start have just arrived), ends kGuardUs before the earliest
-// time-out the cutter has armed, and is never followed by another one
-// without a wake-up by the port in between; from its end to the time-out,
-// every byte is taken as it comes.
+// then takes everything that arrived in one go.  The time-outs keep their
+// meaning: such a wait only starts on a wake-up by the port itself (the bytes
+// at its start have just arrived), ends kGuardUs before the earliest time-out
+// the cutter has armed, and is never followed by another one without a
+// wake-up by the port in between; from its end to the time-out every byte is
+// taken as it comes, so a frame complete in the port before its time-out is
+// never dropped, and one that is not is.  Bytes are stamped with the time they
+// are read, as always, except that those found at the end of a wait count as
+// read at its planned end (a late wake-up of this thread must not make them
+// late).  When the radio keeps the line rate that is at most the slack after
+// they came; when it stalled within the wait, the quiet gap is counted from
+// the wait's end.
 constexpr double kByteUs = 1e6 / 11520.0;
 constexpr int32_t kBatchMinBytes = 24;  // below this, waiting saves nothing
 constexpr int64_t kBatchSlackUs = 2000;  // deliveries in chunks, scheduling
@@ -168,12 +174,17 @@ constexpr int kMaxReadsPerWake = 64;  // 16 KB: the receive buffer
 
 // Takes what the port holds, one read of up to 255 bytes at a time, into the
 // cutter.  false when the port hung up (and was dropped).  hup: poll reported
-// a hang-up or an error on the port.
-bool drain_port(SioCutter* cutter, RecvSink* sink, RecvPort* port, sdebug_tbl* trace, bool hup) {
+// a hang-up or an error on the port.  at_most: for the end of a batched wait,
+// its planned end (ms): the bytes found were in the port by then unless this
+// thread woke late, and a late wake-up must not turn a frame that came in
+// time into a time-out; -1 otherwise.
+bool drain_port(SioCutter* cutter, RecvSink* sink, RecvPort* port, sdebug_tbl* trace, bool hup,
+                int64_t at_most) {
   uint8_t chunk[SIO_READ_CHUNK];
   for (int i = 0; i < kMaxReadsPerWake && stSiotbl.fd >= 0; ++i) {
     ssize_t n = read(stSiotbl.fd, chunk, sizeof chunk);
     int64_t now = Mono_Ms();
+    if (at_most >= 0) now = std::min(now, at_most);
     if (n > 0) {
       const char* what = nullptr;
       bool line = Serial_icount_Get_Check(&stSiotbl, &what) != 0;
@@ -240,9 +251,10 @@ void Sio_R_MainLoop(Display* dpy, sdebug_tbl* trace) {
       bool woke = (ev & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
       bool batch_done = batch && now_us >= batch_until_us;
       if (woke || batch_done) {
-        batch_until_us = -1;
         bool hup = (ev & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-        if (drain_port(cutter.get(), &sink, &port, trace, hup) && woke)
+        int64_t at_most = batch_done ? batch_until_us / 1000 : -1;
+        batch_until_us = -1;
+        if (drain_port(cutter.get(), &sink, &port, trace, hup, at_most) && woke)
           batch_until_us = batch_end(*cutter, Mono_Us());
       }
     }
