@@ -26,8 +26,10 @@ bool RunOnce(bool fast, Result* r) {
     dup2(p[1], 1);
     close(p[0]);
     close(p[1]);
-    const char* argv[] = {RADIOSIM_BIN, fast ? "--fast" : "--linger", fast ? "--linger" : "0",
-                          fast ? "0" : scen.c_str(), fast ? scen.c_str() : nullptr, nullptr};
+    // radiosim stays a second after its last frame: a closing pty hangs up
+    // the unit's end and drops what the unit has not read yet.
+    const char* argv[] = {RADIOSIM_BIN, "--linger", "1000", fast ? "--fast" : scen.c_str(),
+                          fast ? scen.c_str() : nullptr, nullptr};
     execv(argv[0], const_cast<char**>(argv));
     _exit(127);
   }

@@ -25,8 +25,6 @@ constexpr uint8_t SIO_TIMER_ID = 0xA0;
 constexpr int32_t SIO_TICK_US = 500000;
 constexpr uint8_t SIO_TIMER_ATTR = 0x80;
 
-constexpr int16_t SIO_NO_OVERRIDE = -100;
-
 struct sio_thread_info {
   Display* dpy = nullptr;          // the thread's own connection
   std::atomic<unsigned long> win{0};  // read by the other threads
@@ -48,7 +46,6 @@ struct sio_ctrl_tbl {
   // Records for Sio_Recv: termination requests and synthesised frames from
   // Sio_Main, 20 bytes each (atomic writes).  Created before Sio_Recv starts.
   int sio_pipe[2] = {-1, -1};
-  int16_t next_override = SIO_NO_OVERRIDE;  // set by an action that picks its own next state
 };
 
 struct sio_port_tbl {
@@ -74,7 +71,13 @@ extern std::atomic<uint8_t> ucSuspendDoneFlag;
 
 // Port (Sio_Port.cpp).  0 success, 1 failure (logged).
 int Sio_Port_Init(sio_port_tbl* p);
-int Sio_Port_Open(sio_port_tbl* p);
+// report: log a failure to open (the receive thread's retries stay quiet).
+int Sio_Port_Open(sio_port_tbl* p, bool report = true);
+// The device went away (hang-up, adapter unplugged): closes the descriptor
+// without restoring settings; the port is then closed (fd -1).
+int Sio_Port_Drop(sio_port_tbl* p);
+// Opens a closed port again (nothing when it is open).
+int Sio_Port_Reopen(sio_port_tbl* p, bool report);
 int Sio_Port_Close(sio_port_tbl* p);
 int Serial_Close_Open(sio_port_tbl* p);
 int Serial_icount_Get(sio_port_tbl* p, struct serial_icounter_struct* out);

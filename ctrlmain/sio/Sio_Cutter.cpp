@@ -105,11 +105,13 @@ SioCutter::HeadState SioCutter::Head(int64_t now, SioCutterSink& sink, int remai
     return kHeadStop;
   }
   if (r < 0) {
-    Arm(now + SIO_UNKNOWN_LEN_TIMEOUT_MS);
+    if (deadline_ < 0) deadline_ = now + SIO_UNKNOWN_LEN_TIMEOUT_MS;  // not moved by later bytes
     return kHeadWait;
   }
   if (len_ < frame_len_) {
-    Arm(now + Sio_Frame_Timeout_Ms(frame_len_, remainder_ms));
+    // The length has just become known: its time-out replaces the 200 ms one
+    // that ran while the head was incomplete.
+    deadline_ = now + Sio_Frame_Timeout_Ms(frame_len_, remainder_ms);
     return kHeadWait;
   }
   return kHeadReady;

@@ -5,14 +5,15 @@
 // Rules:
 // - The head byte names the command (Sio_R_Cmd_Search).  An unknown command,
 //   an undefined scope window mode or a 0x3C announcement longer than the
-//   buffer is a framing error: the buffer is dropped and the caller flushes
+//   largest memory block (frame of 2360 bytes) is a framing error: the buffer is dropped and the caller flushes
 //   the port's input and resets the port.
 // - A complete frame whose checksum is wrong is a checksum error: the buffer
 //   (and the frames behind it) is dropped, flush and reset as above.
-// - Time-out of the head frame, set when its first bytes arrive and never
-//   moved by later bytes: 200 ms while its length is unknown; once known,
-//   20 ms per full 10 bytes plus 40 ms for a remainder (20 ms for a frame that
-//   follows a delivered one in the same buffer).  Besides, a frame whose bytes
+// - Time-out of the head frame: 200 ms from its first bytes while its length
+//   is unknown, not moved by later bytes; from the read that makes the length
+//   known, 20 ms per full 10 bytes plus 40 ms for a remainder (20 ms for a
+//   frame that follows a delivered one in the same buffer), which replaces the
+//   200 ms one and is not moved by later bytes either.  Besides, a frame whose bytes
 //   stop for 200 ms is given up, so after any garbage the frames that follow
 //   a quiet gap are found again.  At the time-out the buffer is dropped and
 //   the caller flushes the input (no reset).
@@ -37,8 +38,8 @@ class SioCutterSink {
   virtual ~SioCutterSink() = default;
   // A complete frame with a good checksum (command, payload, checksum).
   virtual void Sio_Frame(const uint8_t* frame, int len) = 0;
-  // A known command was found at the head of the buffer (0x02 clears the
-  // power-loss count; 0x34/0x3C mark a block transfer from the radio).
+  // A known command was found at the head of the buffer (may repeat while
+  // the frame's length is not known yet; noise makes these too).
   virtual void Sio_Head(uint8_t /*cmd*/) {}
   // The buffer was dropped.  a, b: detail (unknown byte; computed and
   // received checksum).
@@ -60,12 +61,16 @@ class SioCutter {
   bool Poll(int64_t now_ms, SioCutterSink& sink);
   // When the pending time-out expires (monotonic ms), or -1 when none is armed.
   int64_t Deadline() const;
+  // The head frame's own time-out (without the quiet-gap rule), or -1.
+  int64_t FrameDeadline() const { return deadline_; }
   // Drops everything (port reset from outside).
   void Reset();
 
   int Held() const { return len_; }
   bool LengthKnown() const { return len_known_; }
   int32_t FrameLen() const { return frame_len_; }
+  // Bytes still missing from the head frame whose length is known, else 0.
+  int32_t Missing() const { return len_known_ && frame_len_ > len_ ? frame_len_ - len_ : 0; }
   uint8_t HeadCmd() const { return cmd_; }
 
  private:
@@ -80,9 +85,6 @@ class SioCutter {
   // when the whole frame is there.
   enum HeadState { kHeadStop, kHeadWait, kHeadReady };
   HeadState Head(int64_t now, SioCutterSink& sink, int remainder_ms);
-  void Arm(int64_t at) {
-    if (deadline_ < 0) deadline_ = at;
-  }
   void Drop();
 
   uint8_t buf_[SIO_RECV_BUFF];

@@ -72,8 +72,9 @@ int Sio_R_Cmd_Search(const uint8_t* buf, int len, int32_t* frame_len, uint8_t* c
     case SIO_CMD_MEM_SAVE: {
       if (len < 3) return -1;
       int32_t n = int16_t(sidecar::get_be16(buf + 1));
-      // A negative or over-long announcement cannot be held: framing error.
-      if (n < 0 || n + 4 > SIO_RECV_BUFF) return 1;
+      // A negative announcement, or one longer than the largest memory block
+      // the display manager takes, is a framing error.
+      if (n < 0 || n + 4 > SIO_MEM_SAVE_MAX_FRAME) return 1;
       *frame_len = n + 4;
       return 0;
     }

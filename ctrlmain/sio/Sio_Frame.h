@@ -25,6 +25,9 @@ extern const zb410q_cmdtbl_dat stCmdTbl[SIO_CMD_COUNT];
 // Receive buffer size: the longest frame the unit accepts.
 constexpr int SIO_RECV_BUFF = 16384;
 constexpr int SIO_SEND_BUFF = 16384;
+// Longest 0x3C frame: its table length (2358: two length bytes and 2356
+// data bytes) plus command and checksum.
+constexpr int SIO_MEM_SAVE_MAX_FRAME = 2360;
 // Bytes taken from the port per read.
 constexpr int SIO_READ_CHUNK = 255;
 // Time-out while the length of the head frame is not known yet.
@@ -55,7 +58,7 @@ int Sio_Cmd_Index(uint8_t cmd);
 //   0  the frame length is known: *frame_len set (command, payload, checksum)
 //  -1  more bytes are needed to know it
 //   1  framing error: unknown command, scope window frame with an undefined
-//      mode, or a 0x3C length outside 0..SIO_RECV_BUFF-4
+//      mode, or a 0x3C length outside 0..SIO_MEM_SAVE_MAX_FRAME-4
 // *cmd is the command code found, 0xFF when none.
 //
 // Variable lengths:

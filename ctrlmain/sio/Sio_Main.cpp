@@ -1,6 +1,7 @@
 // Sio_Main: the serial link's control thread.  Starts the send thread, then
 // the receive thread, reports idle to the controller, and from then on runs
-// every event through Sio_Matrix: send requests go to Sio_Send, receive
+// every event through Sio_Matrix (in the common state-table form, on the
+// common task runtime): send requests go to Sio_Send, receive
 // indications to the display manager, timer ticks to the power-loss
 // supervision.  Stops the receiver before the sender.
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #include "common/Event_Com.h"
 #include "common/Retry.h"
 #include "common/System_File.h"
+#include "common/TaskRuntime.h"
 #include "common/TimerProto.h"
 #include "ctrlmain/CtrlMain_Globals.h"
 #include "ctrlmain/sio/Sio.h"
@@ -31,8 +33,9 @@ zb410q_log stSioMain_Log;
 sio_ctrl_tbl& T = stSioctrltbl;
 
 void print_error(const zb410q_log& rec) {
-  fprintf(stderr, "[Sio_Main]ERROR : %02x-%02x-%02x%02x\n", rec.ucTid, rec.ucErrIdent, rec.ucPos1,
-          rec.ucPos2);
+  // The start-up report goes to standard output, where the unit's console log is.
+  printf("[Sio_Main]ERROR : %02x-%02x-%02x%02x\n", rec.ucTid, rec.ucErrIdent, rec.ucPos1, rec.ucPos2);
+  fflush(stdout);
 }
 
 unsigned long peer(int slot) { return WinTbl_Window(T.pstSharedMemory, slot); }
@@ -65,7 +68,6 @@ int Sio_Init() {
   T.bRes = 0;
   T.pstSharedMemory = nullptr;
   T.sio_pipe[0] = T.sio_pipe[1] = -1;
-  T.next_override = SIO_NO_OVERRIDE;
   memset(T.cCurrent, 0, sizeof T.cCurrent);
   stSiotbl.fd = -1;
   memset(stSiotbl.cSioPath, 0, sizeof stSiotbl.cSioPath);
@@ -78,14 +80,16 @@ int Sio_Init() {
   system_tbl sys{};
   if (System_Info_Get(T.cCurrent, &sys) != 0)
     return Log_Sw(TID_SIO, SIO_POS_MAIN, 0, 1, 0x41, "System_File", &stSioMain_Log);
-  size_t n = strnlen(sys.cSioPort, sizeof sys.cSioPort);
-  if (n == 0 || n >= sizeof sys.cSioPort)
-    return Log_Sw(TID_SIO, SIO_POS_MAIN, 0, 2, LOG_ID_RANGE, "port name", &stSioMain_Log);
-  memcpy(stSiotbl.cSioPath, sys.cSioPort, n);
+  // The process directory first: even with a bad port name the task must be
+  // able to report the failure and answer the termination request.
   if (WinTbl_Attach(sys.key, &T.stShmtbl, &T.pstSharedMemory) != 0) {
     T.pstSharedMemory = nullptr;
     return Log_Sw(TID_SIO, SIO_POS_MAIN, 0, 3, LOG_ID_SYSTEM, "shm", &stSioMain_Log);
   }
+  size_t n = strnlen(sys.cSioPort, sizeof sys.cSioPort);
+  if (n == 0 || n >= sizeof sys.cSioPort)
+    return Log_Sw(TID_SIO, SIO_POS_MAIN, 0, 2, LOG_ID_RANGE, "port name", &stSioMain_Log);
+  memcpy(stSiotbl.cSioPath, sys.cSioPort, n);
   return 0;
 }
 
@@ -117,83 +121,105 @@ int Sio_Send_Wakeup() {
   return 0;
 }
 
-// ---- matrix actions (each 0, or 1 after a report) ----
-int Sio_Method_Reject() { return 0; }
+// Sends an event to Sio_Main's own window, as if it came from one of the
+// task's threads (sid): the matrix then takes it like any other.
+int post_self(uint8_t eid, uint8_t sid, const uint8_t* dat16) {
+  uint8_t seq = 0;
+  if (ApiClient_Event_Send(T.SioMain_Frame_Info.dpy, Window(T.SioMain_Frame_Info.win.load()), eid, &seq,
+                           TID_SIO, sid, dat16) != 0)
+    return Log_Sw(TID_SIO, SIO_POS_MAIN, 3, eid, LOG_ID_FOLLOW, "send self", &stSioMain_Log);
+  return 0;
+}
 
-int Sio_Method_Sio_S_Term_Req_Send() {
+// ---- matrix actions (each 0, or 1 after a report) ----
+int Sio_Method_Reject(sio_ctrl_tbl*) { return 0; }
+
+int Sio_Method_Sio_S_Term_Req_Send(sio_ctrl_tbl*) {
   uint8_t zero[EVENT_PAYLOAD] = {};
   return send_to(T.SioSend_Frame_Info.win, EV_TERM_REQ, TID_SIO_SEND, zero);
 }
 
-int Sio_Method_Sio_R_Term_Req_Send() {
+int Sio_Method_Sio_R_Term_Req_Send(sio_ctrl_tbl*) {
   zb410q_event ev = Event_Make(EV_TERM_REQ, 0, TID_SIO_RECV, TID_SIO);
   return Sio_Pipe_Write(&ev);
 }
 
-int Sio_Method_Sio_SR_Term_Req_Send() {
-  if (T.recv_started) {
-    T.next_override = SIO_ST_STOP_RECV;
-    return Sio_Method_Sio_R_Term_Req_Send();
-  }
-  if (T.send_started) {
-    T.next_override = SIO_ST_STOP_SEND;
-    return Sio_Method_Sio_S_Term_Req_Send();
-  }
-  T.next_override = SIO_ST_END;
-  return send_to(peer(WIN_SLOT_CTRL), EV_TERM_ANS, TID_CTRL, T.stEvent.ucDat);
+// Termination in the error state.  The matrix has already chosen the next
+// state: 4 when the receiver runs, else 5, where the sender's end is awaited.
+// Without a sender that end is immediate: it is posted to the task itself,
+// carrying the request's payload for the answer to the controller.
+int Sio_Method_Sio_SR_Term_Req_Send(sio_ctrl_tbl* t) {
+  if (t->recv_started) return Sio_Method_Sio_R_Term_Req_Send(t);
+  if (t->send_started) return Sio_Method_Sio_S_Term_Req_Send(t);
+  return post_self(EV_TERM_ANS, TID_SIO_SEND, t->stEvent.ucDat);
 }
 
-int Sio_Method_Sio_S_Send_Req_Send() {
-  if (!T.send_started) return 0;  // no sender: the request goes nowhere
-  return send_to(T.SioSend_Frame_Info.win, EV_SEND_REQ, TID_SIO_SEND, T.stEvent.ucDat);
+int Sio_Method_Sio_S_Send_Req_Send(sio_ctrl_tbl* t) {
+  if (!t->send_started) return 0;  // no sender: the request goes nowhere
+  return send_to(t->SioSend_Frame_Info.win, EV_SEND_REQ, TID_SIO_SEND, t->stEvent.ucDat);
 }
 
-int Sio_Method_Sio_R_Wakeup() {
+// Starts the receive thread.  When it cannot be started, its error is posted
+// to the task as the receiver's own error indication, which the matrix
+// forwards to the controller on its way to the error state.
+int Sio_Method_Sio_R_Wakeup(sio_ctrl_tbl* t) {
   // The pipe exists before the receive thread and is closed after its join.
-  if (pipe2(T.sio_pipe, O_CLOEXEC) != 0) {
-    Log_Errno(TID_SIO, SIO_POS_MAIN, 4, 0, errno, &stSioMain_Log);
-    Sio_Err_Ind_Send();
-    T.next_override = SIO_ST_ERROR;
-    return 1;
+  int rc = 0;
+  if (pipe2(t->sio_pipe, O_CLOEXEC) != 0) {
+    rc = Log_Errno(TID_SIO, SIO_POS_MAIN, 4, 0, errno, &stSioMain_Log);
+  } else {
+    // Ticks must never block Sio_Main on a full pipe.
+    fcntl(t->sio_pipe[1], F_SETFL, O_NONBLOCK);
+    if (pthread_create(&t->SioRecv_tid, nullptr, Sio_Recv, nullptr) != 0)
+      rc = Log_Errno(TID_SIO, SIO_POS_MAIN, 4, 1, errno, &stSioMain_Log);
+    else
+      t->recv_started = true;
   }
-  // Ticks must never block Sio_Main on a full pipe.
-  fcntl(T.sio_pipe[1], F_SETFL, O_NONBLOCK);
-  if (pthread_create(&T.SioRecv_tid, nullptr, Sio_Recv, nullptr) != 0) {
-    Log_Errno(TID_SIO, SIO_POS_MAIN, 4, 1, errno, &stSioMain_Log);
-    Sio_Err_Ind_Send();
-    T.next_override = SIO_ST_ERROR;
-    return 1;
+  if (rc != 0) {
+    uint8_t ev[EVENT_SIZE] = {};
+    Error_Log_Event_Set(&stSioMain_Log, ev);
+    post_self(EV_ERROR_IND, TID_SIO_RECV, ev + 4);
   }
-  T.recv_started = true;
-  return 0;
+  return rc;
 }
 
-int Sio_Method_Ctrl_Err_Ind_Send() {
-  return send_to(peer(WIN_SLOT_CTRL), EV_ERROR_IND, TID_CTRL, T.stEvent.ucDat);
+int Sio_Method_Ctrl_Err_Ind_Send(sio_ctrl_tbl* t) {
+  return send_to(peer(WIN_SLOT_CTRL), EV_ERROR_IND, TID_CTRL, t->stEvent.ucDat);
 }
-int Sio_Method_Ctrl_Idol_Ind_Send() {
-  return send_to(peer(WIN_SLOT_CTRL), EV_IDOL_IND, TID_CTRL, T.stEvent.ucDat);
+int Sio_Method_Ctrl_Idol_Ind_Send(sio_ctrl_tbl* t) {
+  return send_to(peer(WIN_SLOT_CTRL), EV_IDOL_IND, TID_CTRL, t->stEvent.ucDat);
 }
-int Sio_Method_Ctrl_Term_Ans_Send() {
-  return send_to(peer(WIN_SLOT_CTRL), EV_TERM_ANS, TID_CTRL, T.stEvent.ucDat);
+int Sio_Method_Ctrl_Term_Ans_Send(sio_ctrl_tbl* t) {
+  return send_to(peer(WIN_SLOT_CTRL), EV_TERM_ANS, TID_CTRL, t->stEvent.ucDat);
 }
-int Sio_Method_Ind_Recv_Ind_Send() {
-  return send_to(peer(WIN_SLOT_IND), EV_RECV_IND, TID_IND, T.stEvent.ucDat);
+int Sio_Method_Ind_Recv_Ind_Send(sio_ctrl_tbl* t) {
+  return send_to(peer(WIN_SLOT_IND), EV_RECV_IND, TID_IND, t->stEvent.ucDat);
 }
 
-using SioMethod = int (*)();
-constexpr SioMethod kMethods[SIO_ACTS] = {
-    Sio_Method_Reject,
-    Sio_Method_Sio_S_Term_Req_Send,
-    Sio_Method_Sio_R_Term_Req_Send,
-    Sio_Method_Sio_SR_Term_Req_Send,
-    Sio_Method_Sio_S_Send_Req_Send,
-    Sio_Method_Sio_R_Wakeup,
-    Sio_Method_Ctrl_Err_Ind_Send,
-    Sio_Method_Ctrl_Idol_Ind_Send,
-    Sio_Method_Ctrl_Term_Ans_Send,
-    Sio_Method_Ind_Recv_Ind_Send,
+bool Sio_Recv_Runs(const sio_ctrl_tbl* t) { return t->recv_started.load(); }
+
+// In the order of SioAct and of the guard numbers.
+constexpr st_action<sio_ctrl_tbl> kSioActions[SIO_ACTS] = {
+    {"Sio_Method_Reject", Sio_Method_Reject, 0},
+    {"Sio_Method_Sio_S_Term_Req_Send", Sio_Method_Sio_S_Term_Req_Send, 0},
+    {"Sio_Method_Sio_R_Term_Req_Send", Sio_Method_Sio_R_Term_Req_Send, 0},
+    {"Sio_Method_Sio_SR_Term_Req_Send", Sio_Method_Sio_SR_Term_Req_Send, 0},
+    {"Sio_Method_Sio_S_Send_Req_Send", Sio_Method_Sio_S_Send_Req_Send, 0},
+    {"Sio_Method_Sio_R_Wakeup", Sio_Method_Sio_R_Wakeup, 0},
+    {"Sio_Method_Ctrl_Err_Ind_Send", Sio_Method_Ctrl_Err_Ind_Send, 0},
+    {"Sio_Method_Ctrl_Idol_Ind_Send", Sio_Method_Ctrl_Idol_Ind_Send, 0},
+    {"Sio_Method_Ctrl_Term_Ans_Send", Sio_Method_Ctrl_Term_Ans_Send, 0},
+    {"Sio_Method_Ind_Recv_Ind_Send", Sio_Method_Ind_Recv_Ind_Send, 0},
 };
+constexpr st_guard<sio_ctrl_tbl> kSioGuards[SIO_GUARDS] = {
+    {"none", nullptr},
+    {"Sio_Recv_Runs", Sio_Recv_Runs},
+};
+// The timer tick is handled before the matrix (power-loss supervision), so
+// the table has no timer events.
+const st_table<sio_ctrl_tbl> Sio_Table("Sio_Matrix", Sio_Matrix, kSioActions, kSioGuards, Sio_Finals, 0,
+                                       SIO_ST_SEND_STARTING);
+const st_registrar kSioTableReg(Sio_Table);
 
 // Timer tick: after six ticks without a status frame, act as if the radio had
 // asked for a suspend (0x2A 0x10), through Sio_Recv like a radio frame.
@@ -231,28 +257,29 @@ void Sio_Timer_Register() {
 
 void Sio_MainLoop() {
   Sio_Timer_Register();
-  Display* dpy = T.SioMain_Frame_Info.dpy;
+  task_rt rt;
+  Task_Init(&rt, TID_SIO, T.SioMain_Frame_Info.dpy, Window(T.SioMain_Frame_Info.win.load()),
+            T.pstSharedMemory);
   while (T.bState < SIO_ST_END) {
-    XNextEvent(dpy, &T.stXevent);
-    if (T.stXevent.type != ClientMessage) continue;
-    uint8_t raw[EVENT_SIZE];
-    if (ApiClient_Event_Recv(&T.stXevent, raw) != 0) continue;
-    memcpy(&T.stEvent, raw, EVENT_SIZE);
-    int ev = Sio_Ev_Set();
-    if (ev < 0) continue;
-    const SioCell* cell = Sio_Cell(T.bState, ev);
-    if (!cell) {
+    zb410q_event ev;
+    int got = Task_Next(&rt, &ev);
+    if (got == TASK_ERROR) {
+      Log_Errno(TID_SIO, SIO_POS_MAIN, 6, 1, errno, &stSioMain_Log);
+      Task_Sleep_Ms(10);
+      continue;
+    }
+    if (got != TASK_EVENT) continue;
+    T.stEvent = ev;
+    int e = Sio_Ev_Set();
+    if (e < 0) continue;
+    T.bEvent = int16_t(e);
+    int rc = 0;
+    if (Sio_Table.Step(&T, &T.bState, e, &rc) != 0) {
       Log_Sw(TID_SIO, SIO_POS_MAIN, 6, 0, LOG_ID_RANGE, "matrix", &stSioMain_Log);
       continue;
     }
-    T.bEvent = int16_t(ev);
-    zb410q_event keep = T.stEvent;
-    T.next_override = SIO_NO_OVERRIDE;
-    int act = cell->act < SIO_ACTS ? int(cell->act) : int(SIO_ACT_REJECT);
-    if (kMethods[act]() != 0) T.bRes |= 1;
-    T.stEvent = keep;
-    if (T.next_override != SIO_NO_OVERRIDE) T.bState = T.next_override;
-    else if (cell->next != SIO_KEEP) T.bState = cell->next;
+    if (rc != 0) T.bRes |= 1;
+    T.stEvent = ev;  // actions may use the record as their output buffer
   }
 }
 

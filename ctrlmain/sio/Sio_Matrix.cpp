@@ -5,18 +5,23 @@
 #define C(a, n) {SIO_ACT_##a, n}
 #define R {SIO_ACT_REJECT, SIO_KEEP}
 // clang-format off
-const SioCell Sio_Matrix[SIO_STATES][SIO_EVENTS] = {
+const st_cell Sio_Matrix[SIO_STATES][SIO_EVENTS] = {
   //               0 term req                 1 send req                 2 send idle              3 send err                        4 send term ans               5 recv idle                       6 recv err                        7 recv term ans         8 recv ind
   /* 0 send st */ {C(S_TERM_REQ, 5),          R,                         C(R_WAKEUP, 1),          C(CTRL_ERR_IND, 3),               R,                            R,                                R,                                R,                      R},
   /* 1 recv st */ {C(R_TERM_REQ, 4),          R,                         R,                       C(CTRL_ERR_IND, 3),               R,                            C(CTRL_IDOL_IND, 2),              C(CTRL_ERR_IND, 3),               R,                      R},
   /* 2 running */ {C(R_TERM_REQ, 4),          C(S_SEND_REQ, 2),          R,                       C(CTRL_ERR_IND, 3),               R,                            R,                                C(CTRL_ERR_IND, 3),               R,                      C(IND_RECV_IND, 2)},
-  /* 3 error   */ {C(SR_TERM_REQ, 4),         C(S_SEND_REQ, 3),          R,                       C(CTRL_ERR_IND, 3),               R,                            R,                                C(CTRL_ERR_IND, 3),               R,                      C(IND_RECV_IND, 3)},
+  // Termination in the error state: the receiver first when it runs (4);
+  // else the sender, or, without a sender, an immediate sender end (5).
+  /* 3 error   */ {{SIO_ACT_SR_TERM_REQ, 5, SIO_GUARD_RECV_RUNS, 4},
+                                              C(S_SEND_REQ, 3),          R,                       C(CTRL_ERR_IND, 3),               R,                            R,                                C(CTRL_ERR_IND, 3),               R,                      C(IND_RECV_IND, 3)},
   /* 4 stop rx */ {R,                         R,                         R,                       C(CTRL_ERR_IND, 4),               R,                            R,                                C(CTRL_ERR_IND, 4),               C(S_TERM_REQ, 5),       R},
   /* 5 stop tx */ {R,                         R,                         R,                       C(CTRL_ERR_IND, 5),               C(CTRL_TERM_ANS, SIO_ST_END), R,                                C(CTRL_ERR_IND, 5),               R,                      R},
 };
 // clang-format on
 #undef C
 #undef R
+
+const int16_t Sio_Finals[1] = {SIO_ST_END};
 
 int Sio_Ev_Map(uint8_t sid, uint8_t eid) {
   switch (sid) {
@@ -48,7 +53,7 @@ int Sio_Ev_Map(uint8_t sid, uint8_t eid) {
   }
 }
 
-const SioCell* Sio_Cell(int state, int event) {
+const st_cell* Sio_Cell(int state, int event) {
   if (state < 0 || state >= SIO_STATES || event < 0 || event >= SIO_EVENTS) return nullptr;
   return &Sio_Matrix[state][event];
 }
@@ -71,7 +76,7 @@ bool Sio_PowerLoss_Tick(std::atomic<uint32_t>& count, std::atomic<uint8_t>& load
   return synth;
 }
 
-void Sio_PowerLoss_Head(uint8_t cmd, std::atomic<uint32_t>& count, std::atomic<uint8_t>& loading) {
+void Sio_PowerLoss_Frame(uint8_t cmd, std::atomic<uint32_t>& count, std::atomic<uint8_t>& loading) {
   if (cmd == 0x02) {
     count.store(0);
     uint8_t one = 1;

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "common/StateTable.h"
+
 enum : int16_t {
   SIO_ST_SEND_STARTING = 0,
   SIO_ST_RECV_STARTING = 1,
@@ -31,11 +33,13 @@ enum : int {
   SIO_EV_IGNORE = -3,      // other timer events: ignored silently
 };
 
+// Action numbers: indices into the task's action list (Sio_Main.cpp), in
+// this order.
 enum SioAct : uint8_t {
   SIO_ACT_REJECT,
   SIO_ACT_S_TERM_REQ,     // Sio_Method_Sio_S_Term_Req_Send
   SIO_ACT_R_TERM_REQ,     // Sio_Method_Sio_R_Term_Req_Send
-  SIO_ACT_SR_TERM_REQ,    // Sio_Method_Sio_SR_Term_Req_Send (may change the next state)
+  SIO_ACT_SR_TERM_REQ,    // Sio_Method_Sio_SR_Term_Req_Send
   SIO_ACT_S_SEND_REQ,     // Sio_Method_Sio_S_Send_Req_Send
   SIO_ACT_R_WAKEUP,       // Sio_Method_Sio_R_Wakeup
   SIO_ACT_CTRL_ERR_IND,   // Sio_Method_Ctrl_Err_Ind_Send
@@ -45,23 +49,30 @@ enum SioAct : uint8_t {
   SIO_ACTS,
 };
 
-struct SioCell {
-  uint8_t act;
-  int16_t next;  // SIO_KEEP: stay
+// Guards: indices into the task's guard list.
+enum : uint8_t {
+  SIO_GUARD_NONE = ST_GUARD_NONE,
+  SIO_GUARD_RECV_RUNS = 1,  // the receive thread was started
+  SIO_GUARDS,
 };
-constexpr int16_t SIO_KEEP = -1;
+constexpr int16_t SIO_KEEP = ST_KEEP;
 
-extern const SioCell Sio_Matrix[SIO_STATES][SIO_EVENTS];
+// The matrix: SIO_STATES x SIO_EVENTS cells {action, next[, guard, next if]}.
+extern const st_cell Sio_Matrix[SIO_STATES][SIO_EVENTS];
+// Its final states (outside 0..SIO_STATES-1).
+extern const int16_t Sio_Finals[1];
 
 // Maps the source task and event id of a received event.
 int Sio_Ev_Map(uint8_t sid, uint8_t eid);
 // The matrix cell for (state, event), or nullptr when either is out of range.
-const SioCell* Sio_Cell(int state, int event);
+const st_cell* Sio_Cell(int state, int event);
 
 // Power-loss supervision, one timer tick: true when the suspend frame
 // 0x2A 0x10 0x3A is to be synthesised.
 //   count: ticks without a status frame; loading: 0, 1 while the radio sends
 //   a block, 2..10 hold-off after the unit asked for a load.
 bool Sio_PowerLoss_Tick(std::atomic<uint32_t>& count, std::atomic<uint8_t>& loading);
-// A command found at the head of the receive buffer.
-void Sio_PowerLoss_Head(uint8_t cmd, std::atomic<uint32_t>& count, std::atomic<uint8_t>& loading);
+// A complete frame with a good checksum came from the radio: a status frame
+// (0x02) restarts the count, a menu or memory block (0x34/0x3C) marks a
+// transfer.  Noise, stray bytes and cut frames count for nothing.
+void Sio_PowerLoss_Frame(uint8_t cmd, std::atomic<uint32_t>& count, std::atomic<uint8_t>& loading);

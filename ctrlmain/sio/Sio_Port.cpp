@@ -1,5 +1,6 @@
 // Port set-up: raw 115200 8N1, no flow control, VMIN 1, VTIME 0; the port is
-// opened non-blocking and read from the receive thread's poll loop.
+// opened non-blocking and read from the receive thread's poll loop, which
+// also reopens it when it was lost (hang-up, failed reset).
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -34,9 +35,9 @@ static void icount_start(sio_port_tbl* p) {
   p->icount_ok = Serial_icount_Get(p, &p->stIcount) == 0;
 }
 
-int Sio_Port_Open(sio_port_tbl* p) {
+int Sio_Port_Open(sio_port_tbl* p, bool report) {
   int fd = open(p->cSioPath, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return Log_Errno(TID_SIO, SIO_POS_PORT, 1, 0, errno);
+  if (fd < 0) return report ? Log_Errno(TID_SIO, SIO_POS_PORT, 1, 0, errno) : 1;
   if (tcgetattr(fd, &p->oldtio) != 0) {
     int e = errno;
     close(fd);
@@ -52,6 +53,20 @@ int Sio_Port_Open(sio_port_tbl* p) {
   p->fd = fd;
   icount_start(p);
   return 0;
+}
+
+int Sio_Port_Drop(sio_port_tbl* p) {
+  std::lock_guard<std::mutex> g(p->lock);
+  if (p->fd >= 0) close(p->fd);
+  p->fd = -1;
+  p->icount_ok = false;
+  return 0;
+}
+
+int Sio_Port_Reopen(sio_port_tbl* p, bool report) {
+  std::lock_guard<std::mutex> g(p->lock);
+  if (p->fd >= 0) return 0;
+  return Sio_Port_Open(p, report);
 }
 
 int Sio_Port_Close(sio_port_tbl* p) {

@@ -1,5 +1,6 @@
 // Sio_Recv: owns the port's input.  One poll loop waits on the port, the pipe
-// from Sio_Main and the time-out of the frame being received; bytes go through
+// from Sio_Main, the time-out of the frame being received and, while the port
+// is lost, the next attempt to open it again; bytes go through
 // the frame cutter and each complete frame is sent to Sio_Main as a receive
 // indication (inline up to 12 bytes, else through the receive ring).  No
 // signal handler takes part: every X call and file write happens here, in
@@ -33,11 +34,50 @@ int send_main(Display* dpy, uint8_t eid, const uint8_t* dat16) {
                               TID_SIO, TID_SIO_RECV, dat16 ? dat16 : zero);
 }
 
+// Keeps the port open: a port lost to a hang-up or a failed reset is tried
+// again every 500 ms, quietly after the first report.
+class RecvPort {
+ public:
+  static constexpr int64_t kRetryMs = 500;
+  explicit RecvPort(sdebug_tbl* trace) : trace_(trace) {}
+
+  // Port reset after a framing or checksum error.
+  void Reset(int64_t now) {
+    if (Serial_Close_Open(&stSiotbl) == 0) return;
+    Log_Sw(TID_SIO_RECV, SIO_POS_RECV, 3, 3, LOG_ID_FOLLOW, "reopen", &stSioRecv_Log);
+    Closed(now);
+  }
+  // The far end hung up or the device went away.
+  void Lost(int64_t now) {
+    Sio_Port_Drop(&stSiotbl);
+    Log_Sw(TID_SIO_RECV, SIO_POS_RECV, 3, 4, LOG_ID_FOLLOW, "hang-up", &stSioRecv_Log);
+    SDebug(trace_, "Port lost");
+    Closed(now);
+  }
+  // Called on every turn of the loop while the port is closed.
+  void Retry(int64_t now) {
+    if (stSiotbl.fd >= 0 || now < next_try_) return;
+    if (Sio_Port_Reopen(&stSiotbl, false) == 0) {
+      SDebug(trace_, "Port back");
+      return;
+    }
+    next_try_ = now + kRetryMs;
+  }
+  // When the next attempt is due, or -1 while the port is open.
+  int64_t NextTry() const { return stSiotbl.fd >= 0 ? -1 : next_try_; }
+
+ private:
+  void Closed(int64_t now) { next_try_ = now + kRetryMs; }
+  sdebug_tbl* trace_;
+  int64_t next_try_ = 0;
+};
+
 class RecvSink : public SioCutterSink {
  public:
-  RecvSink(Display* dpy, sdebug_tbl* trace) : dpy_(dpy), trace_(trace) {}
+  RecvSink(Display* dpy, RecvPort* port) : dpy_(dpy), port_(port) {}
 
   void Sio_Frame(const uint8_t* frame, int len) override {
+    Sio_PowerLoss_Frame(frame[0], SuspendTimeOutCnt, ucNowLoadingFlag);
     uint8_t dat[EVENT_PAYLOAD];
     if (Set_Recv_Data_To_Event(len, frame, dat, pstRecvRing) != 0) {
       Log_Sw(TID_SIO_RECV, SIO_POS_RECV, 2, 0, LOG_ID_FOLLOW, "recv ring", &stSioRecv_Log);
@@ -46,8 +86,6 @@ class RecvSink : public SioCutterSink {
     if (send_main(dpy_, EV_RECV_IND, dat) != 0)
       Log_Sw(TID_SIO_RECV, SIO_POS_RECV, 2, 1, LOG_ID_FOLLOW, "recv ind", &stSioRecv_Log);
   }
-
-  void Sio_Head(uint8_t cmd) override { Sio_PowerLoss_Head(cmd, SuspendTimeOutCnt, ucNowLoadingFlag); }
 
   void Sio_Fault(SioFault f, uint8_t a, uint8_t b) override {
     char msg[12];
@@ -60,33 +98,28 @@ class RecvSink : public SioCutterSink {
         snprintf(msg, sizeof msg, "%02x", a);
         Log_Sw(TID_SIO_RECV, SIO_POS_RECV, 3, 1, SIO_ID_FRAME, msg, &stSioRecv_Log);
         flush();
-        reset();
+        port_->Reset(now);
         break;
       case SioFault::Checksum:
         snprintf(msg, sizeof msg, "%02x:%02x", a, b);
         Log_Sw(TID_SIO_RECV, SIO_POS_RECV, 3, 2, SIO_ID_FRAME, msg, &stSioRecv_Log);
         flush();
-        reset();
+        port_->Reset(now);
         break;
       case SioFault::LineError:
-        reset();
+        port_->Reset(now);
         break;
     }
   }
 
-  int resets = 0;
+  int64_t now = 0;  // time of the bytes being fed
 
  private:
   void flush() {
     if (stSiotbl.fd >= 0) tcflush(stSiotbl.fd, TCIFLUSH);
   }
-  void reset() {
-    ++resets;
-    if (Serial_Close_Open(&stSiotbl) != 0)
-      Log_Sw(TID_SIO_RECV, SIO_POS_RECV, 3, 3, LOG_ID_FOLLOW, "reopen", &stSioRecv_Log);
-  }
   Display* dpy_;
-  sdebug_tbl* trace_;
+  RecvPort* port_;
 };
 
 // Reads one 20-byte record; false when none could be read whole.
@@ -105,45 +138,127 @@ bool read_record(int fd, zb410q_event* ev) {
   return true;
 }
 
+// Batched reading.  A wake-up for every few bytes the port delivers costs
+// more than the frame itself, so once the cutter knows the length of the
+// frame being received, the loop leaves the port alone for the line time of
+// the bytes still missing (115200 baud, 10 bits a byte) plus a little slack,
+// then takes everything that arrived in one go.  The time-outs keep their
+// meaning: such a wait only starts on a wake-up by the port itself (the bytes
+// at its start have just arrived), ends kGuardUs before the earliest time-out
+// the cutter has armed, and is never followed by another one without a
+// wake-up by the port in between; from its end to the time-out every byte is
+// taken as it comes, so a frame complete in the port before its time-out is
+// never dropped, and one that is not is.  Bytes are stamped with the time they
+// are read, as always, except that those found at the end of a wait count as
+// read at its planned end (a late wake-up of this thread must not make them
+// late).  When the radio keeps the line rate that is at most the slack after
+// they came; when it stalled within the wait, the quiet gap is counted from
+// the wait's end.
+constexpr double kByteUs = 1e6 / 11520.0;
+constexpr int32_t kBatchMinBytes = 24;  // below this, waiting saves nothing
+constexpr int64_t kBatchSlackUs = 2000;  // deliveries in chunks, scheduling
+constexpr int64_t kGuardUs = 2000;
+constexpr int64_t kBatchMinUs = 1000;
+
+// End of a batched wait that may start at now_us, or -1 for none.
+int64_t batch_end(const SioCutter& c, int64_t now_us) {
+  int32_t miss = c.Missing();
+  int64_t d = c.Deadline();
+  if (miss < kBatchMinBytes || d < 0) return -1;
+  int64_t end = now_us + int64_t(double(miss) * kByteUs) + kBatchSlackUs;
+  end = std::min(end, d * 1000 - kGuardUs);
+  return end - now_us >= kBatchMinUs ? end : -1;
+}
+
+constexpr int kMaxReadsPerWake = 64;  // 16 KB: the receive buffer
+
+// Takes what the port holds, one read of up to 255 bytes at a time, into the
+// cutter.  false when the port hung up (and was dropped).  hup: poll reported
+// a hang-up or an error on the port.  at_most: for the end of a batched wait,
+// its planned end (ms): the bytes found were in the port by then unless this
+// thread woke late, and a late wake-up must not turn a frame that came in
+// time into a time-out; -1 otherwise.
+bool drain_port(SioCutter* cutter, RecvSink* sink, RecvPort* port, sdebug_tbl* trace, bool hup,
+                int64_t at_most) {
+  uint8_t chunk[SIO_READ_CHUNK];
+  for (int i = 0; i < kMaxReadsPerWake && stSiotbl.fd >= 0; ++i) {
+    ssize_t n = read(stSiotbl.fd, chunk, sizeof chunk);
+    int64_t now = Mono_Ms();
+    if (at_most >= 0) now = std::min(now, at_most);
+    if (n > 0) {
+      const char* what = nullptr;
+      bool line = Serial_icount_Get_Check(&stSiotbl, &what) != 0;
+      if (line) {
+        char cap[32];
+        snprintf(cap, sizeof cap, "Line %s", what ? what : "?");
+        SDebug(trace, cap);
+      }
+      sink->now = now;
+      cutter->Feed(chunk, int(n), now, *sink, line);
+      if (n < ssize_t(sizeof chunk)) return true;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN && !(hup && i == 0)) return true;
+    // End of file or an error: the far end hung up (a pty whose master
+    // closed, a USB adapter unplugged).  The port is opened again later.
+    cutter->Reset();
+    port->Lost(now);
+    return false;
+  }
+  return true;
+}
+
 void Sio_R_MainLoop(Display* dpy, sdebug_tbl* trace) {
   auto cutter = std::make_unique<SioCutter>();
-  RecvSink sink(dpy, trace);
+  RecvPort port(trace);
+  RecvSink sink(dpy, &port);
   const int pipe_rd = stSioctrltbl.sio_pipe[0];
-  int64_t port_rest_until = 0;  // after a hang-up, leave the port alone a while
-  uint8_t chunk[SIO_READ_CHUNK];
+  int64_t batch_until_us = -1;  // a batched wait is running until then
   for (;;) {
-    int64_t now = Mono_Ms();
+    int64_t now_us = Mono_Us();
     bool suspended = ucSuspendDoneFlag.load() != 0;
-    bool use_port = !suspended && stSiotbl.fd >= 0 && now >= port_rest_until;
-    struct pollfd fds[2] = {{pipe_rd, POLLIN, 0}, {use_port ? stSiotbl.fd : -1, POLLIN, 0}};
-    int timeout = -1;
+    if (!suspended) port.Retry(now_us / 1000);
+    bool port_open = !suspended && stSiotbl.fd >= 0;
+    if (!port_open) batch_until_us = -1;
+    bool batch = batch_until_us >= 0;
+    struct pollfd fds[2] = {{pipe_rd, POLLIN, 0}, {port_open && !batch ? stSiotbl.fd : -1, POLLIN, 0}};
+    int64_t wake_us = -1;
+    auto sooner = [&](int64_t t) {
+      if (t >= 0 && (wake_us < 0 || t < wake_us)) wake_us = t;
+    };
+    if (batch) sooner(batch_until_us);
     int64_t d = cutter->Deadline();
-    if (d >= 0) timeout = int(std::max<int64_t>(0, d - now));
-    if (!use_port) timeout = timeout < 0 ? 50 : std::min(timeout, 50);
-    int r = poll(fds, 2, timeout);
+    if (d >= 0) sooner(d * 1000);
+    if (suspended) sooner(now_us + 50000);  // the flag is looked at again
+    else if (int64_t t = port.NextTry(); t >= 0) sooner(t * 1000);
+    struct timespec ts{}, *tsp = nullptr;
+    if (wake_us >= 0) {
+      int64_t left = std::max<int64_t>(0, wake_us - now_us);
+      ts.tv_sec = time_t(left / 1000000);
+      ts.tv_nsec = long(left % 1000000) * 1000;
+      tsp = &ts;
+    }
+    int r = ppoll(fds, 2, tsp, nullptr);
     if (r < 0 && errno != EINTR) {
       Log_Errno(TID_SIO_RECV, SIO_POS_RECV, 1, 0, errno, &stSioRecv_Log);
       usleep(10 * 1000);
     }
-    now = Mono_Ms();
+    now_us = Mono_Us();
     // While the unit is suspended the bytes stay in the port.
-    if (r > 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) && ucSuspendDoneFlag.load() == 0) {
-      ssize_t n = read(stSiotbl.fd, chunk, sizeof chunk);
-      if (n > 0) {
-        const char* what = nullptr;
-        bool line = Serial_icount_Get_Check(&stSiotbl, &what) != 0;
-        if (line) {
-          char cap[32];
-          snprintf(cap, sizeof cap, "Line %s", what ? what : "?");
-          SDebug(trace, cap);
-        }
-        cutter->Feed(chunk, int(n), now, sink, line);
-      } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
-        // The far end hung up (a pty whose master is closed): try again later.
-        port_rest_until = now + 100;
+    if (ucSuspendDoneFlag.load() == 0 && stSiotbl.fd >= 0) {
+      short ev = !batch && r > 0 ? fds[1].revents : 0;
+      bool woke = (ev & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
+      bool batch_done = batch && now_us >= batch_until_us;
+      if (woke || batch_done) {
+        bool hup = (ev & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+        int64_t at_most = batch_done ? batch_until_us / 1000 : -1;
+        batch_until_us = -1;
+        if (drain_port(cutter.get(), &sink, &port, trace, hup, at_most) && woke)
+          batch_until_us = batch_end(*cutter, Mono_Us());
       }
     }
-    cutter->Poll(now, sink);
+    if (cutter->Poll(Mono_Ms(), sink)) batch_until_us = -1;
     if (r > 0 && (fds[0].revents & (POLLIN | POLLHUP))) {
       zb410q_event ev;
       if (!read_record(pipe_rd, &ev)) {
@@ -161,6 +276,7 @@ void Sio_R_MainLoop(Display* dpy, sdebug_tbl* trace) {
 }  // namespace
 
 void* Sio_Recv(void*) {
+  pthread_setname_np(pthread_self(), "Sio_Recv");  // for traces and benchmarks
   memset(&stSioRecv_Log, 0, sizeof stSioRecv_Log);
   sdebug_tbl trace{};
   SDebug_Init_Dir(&trace, stSioctrltbl.cCurrent, "Sio_RecvFe");

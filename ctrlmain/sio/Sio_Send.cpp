@@ -11,6 +11,7 @@
 
 #include "common/ClientEvent.h"
 #include "common/Event_Com.h"
+#include "common/TaskRuntime.h"
 #include "ctrlmain/CtrlMain_Globals.h"
 #include "ctrlmain/sio/Sio.h"
 
@@ -101,14 +102,17 @@ void* Sio_Send(void*) {
   stSioctrltbl.SioSend_Frame_Info.win = w;
   send_main(dpy, EV_IDOL_IND);
 
+  task_rt rt;
+  Task_Init(&rt, TID_SIO_SEND, dpy, w, nullptr);
   for (;;) {
-    XEvent xev;
-    XNextEvent(dpy, &xev);
-    if (xev.type != ClientMessage) continue;
     zb410q_event ev;
-    uint8_t raw[EVENT_SIZE];
-    if (ApiClient_Event_Recv(&xev, raw) != 0) continue;
-    memcpy(&ev, raw, EVENT_SIZE);
+    int got = Task_Next(&rt, &ev);
+    if (got == TASK_ERROR) {
+      Log_Errno(TID_SIO_SEND, SIO_POS_SEND, 2, 1, errno, &stSioSend_Log);
+      Task_Sleep_Ms(10);
+      continue;
+    }
+    if (got != TASK_EVENT) continue;
     if (ev.ucEid == EV_TERM_REQ && ev.ucSid == TID_SIO) break;
     if (ev.ucEid == EV_SEND_REQ && ev.ucSid == TID_SIO) {
       if (Sio_S_Data_Send(&stSiotbl, &ev) != 0) res |= 1;

@@ -1,7 +1,8 @@
 // Feeds the frame cutter arbitrary reads at arbitrary times.  Input layout:
 // repeated records of [len byte][time step byte][flags byte][len bytes].
 // Checks: every delivered frame has a good checksum and a length the command
-// table allows; the cutter never holds more than its buffer.
+// table allows (memory blocks at most 2360 bytes); the cutter never holds
+// more than its buffer, nor waits for a frame past its time-out.
 #include <cstdint>
 #include <cstdlib>
 
@@ -12,6 +13,7 @@ namespace {
 struct Check : SioCutterSink {
   void Sio_Frame(const uint8_t* f, int len) override {
     if (len < 2 || len > SIO_RECV_BUFF) abort();
+    if (f[0] == SIO_CMD_MEM_SAVE && len > SIO_MEM_SAVE_MAX_FRAME) abort();
     if (Sio_BCC(f, len - 1) != f[len - 1]) abort();
     int32_t fl;
     uint8_t cmd;
@@ -35,6 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (len > size - i) len = size - i;
     cut->Feed(data + i, int(len), now, sink, line);
     if (cut->Held() < 0 || cut->Held() > SIO_RECV_BUFF) abort();
+    // A frame whose length is known is waited for by its own time-out.
+    if (cut->Missing() > 0 && cut->FrameDeadline() < now) abort();
     i += len;
     if (data[i - 1 < size ? i - 1 : 0] & 0x80) cut->Poll(now + 250, sink);
   }

@@ -67,6 +67,8 @@ std::vector<Case> Cases() {
   Bytes mem_over = {0x3C, 0x7F, 0xFF, 0x00};
   Bytes mem_neg = {0x3C, 0x80, 0x00, 0x00};
   Bytes mem = Frame(Cat({{0x3C, 0x01, 0x00}, Bytes(256, 0x22)}));
+  Bytes mem_max = Frame(Cat({{0x3C, 0x09, 0x34}, Bytes(2356, 0x22)}));
+  Bytes mem_max1 = Frame(Cat({{0x3C, 0x09, 0x35}, Bytes(2357, 0x22)}));
   return {
       {"status split over two reads", {{0, split_a}, {5, split_b}}, -1, {50}, {}},
       {"three frames in one read", {{0, Cat({kStatus, kApm, kCwt})}}, -1, {50, 3, 75}, {}},
@@ -83,6 +85,8 @@ std::vector<Case> Cases() {
       {"checksum off by one drops what follows", {{0, Cat({bad, kApm})}}, -1, {}, {SioFault::Checksum}},
       {"0x3C with 256 data bytes", {{0, mem}}, -1, {260}, {}},
       {"0x3C longer than the buffer", {{0, mem_over}}, -1, {}, {SioFault::Framing}},
+      {"0x3C of the largest block (2356 data bytes)", {{0, mem_max}}, -1, {2360}, {}},
+      {"0x3C one byte over the largest block", {{0, mem_max1}}, -1, {}, {SioFault::Framing}},
       {"0x3C with a negative length", {{0, mem_neg}}, -1, {}, {SioFault::Framing}},
       {"status alone times out after 100 ms", {{0, {0x02}}}, 100, {}, {SioFault::Timeout}},
       {"status alone is still waited for at 99 ms", {{0, {0x02}}}, 99, {}, {}},
@@ -148,6 +152,42 @@ TEST(SioCutter, DeadlinesFollowTheLengthRules) {
   Bytes two = Cat({kApm, {0x01, 0x02}});
   cut.Feed(two.data(), int(two.size()), 0, rec);
   EXPECT_EQ(cut.Deadline(), 20);
+}
+
+// The largest memory block takes 205 ms at 115200 baud, longer than the
+// 200 ms allowed while its length is unknown: the length-based time-out must
+// replace that one wherever the reads cut the block's three-byte head.
+TEST(SioCutter, LongMemoryBlockAtLineRateForEverySplitOfItsHead) {
+  const Bytes mem = Frame(Cat({{0x3C, 0x09, 0x34}, Bytes(2356, 0x5A)}));
+  const Bytes stream = Cat({kStatus, mem, kStatus});
+  for (size_t k = 0; k <= 4; ++k) {
+    SCOPED_TRACE("head bytes in the first read: " + std::to_string(k));
+    SioCutter cut;
+    Recorder rec;
+    // Byte p has arrived at p / 11.52 ms; each read ends at a byte's arrival.
+    auto at = [](size_t end) { return int64_t(double(end) / 11.52) + 1; };
+    bool checked = false;
+    auto feed = [&](size_t from, size_t n) {
+      cut.Feed(stream.data() + from, int(n), at(from + n), rec);
+      if (!checked && cut.LengthKnown() && cut.HeadCmd() == 0x3C) {
+        EXPECT_EQ(cut.FrameDeadline(), at(from + n) + 236 * 20);  // 2360 bytes: 236 x 20 ms
+        checked = true;
+      }
+    };
+    size_t pos = kStatus.size() + k;
+    feed(0, pos);
+    while (pos < stream.size()) {
+      size_t n = std::min<size_t>(SIO_READ_CHUNK, stream.size() - pos);
+      feed(pos, n);
+      pos += n;
+    }
+    EXPECT_TRUE(checked);
+    cut.Poll(at(pos) + 10000, rec);
+    std::vector<int> lens;
+    for (auto& f : rec.frames) lens.push_back(int(f.size()));
+    EXPECT_EQ(lens, (std::vector<int>{50, 2360, 50}));
+    EXPECT_TRUE(rec.faults.empty());
+  }
 }
 
 TEST(SioCutter, LineErrorKeepsOnlyASuspendFrame) {

@@ -7,7 +7,7 @@
 TEST(SioMatrix, EveryCellLeadsToAKnownState) {
   for (int s = 0; s < SIO_STATES; ++s)
     for (int e = 0; e < SIO_EVENTS; ++e) {
-      const SioCell* c = Sio_Cell(s, e);
+      const st_cell* c = Sio_Cell(s, e);
       ASSERT_NE(c, nullptr);
       EXPECT_LT(c->act, SIO_ACTS);
       EXPECT_TRUE(c->next == SIO_KEEP || (c->next >= 0 && c->next < SIO_STATES) || c->next == SIO_ST_END)
@@ -32,7 +32,7 @@ TEST(SioMatrix, StartAndStopOrder) {
   };
   int st = 0;
   for (auto& w : walk) {
-    const SioCell* c = Sio_Cell(st, w.ev);
+    const st_cell* c = Sio_Cell(st, w.ev);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->act, w.act) << "state " << st << " event " << w.ev;
     if (c->next != SIO_KEEP) st = c->next;
@@ -45,6 +45,10 @@ TEST(SioMatrix, StartAndStopOrder) {
   EXPECT_EQ(Sio_Cell(3, SIO_EV_SEND_REQ)->act, SIO_ACT_S_SEND_REQ);
   EXPECT_EQ(Sio_Cell(3, SIO_EV_RECV_IND)->act, SIO_ACT_IND_RECV_IND);
   EXPECT_EQ(Sio_Cell(3, SIO_EV_TERM_REQ)->act, SIO_ACT_SR_TERM_REQ);
+  // ... and stops the receiver first when it runs, else goes on to the sender.
+  EXPECT_EQ(Sio_Cell(3, SIO_EV_TERM_REQ)->guard, SIO_GUARD_RECV_RUNS);
+  EXPECT_EQ(Sio_Cell(3, SIO_EV_TERM_REQ)->next_if, SIO_ST_STOP_RECV);
+  EXPECT_EQ(Sio_Cell(3, SIO_EV_TERM_REQ)->next, SIO_ST_STOP_SEND);
 }
 
 TEST(SioMatrix, EventMapping) {
@@ -72,18 +76,18 @@ TEST(SioPowerLoss, LoadHoldOff) {
   std::atomic<uint32_t> cnt{0};
   std::atomic<uint8_t> loading{10};  // the unit sent a menu load
   for (int t = 0; t < 9; ++t) {  // nine ticks: 10 -> 1
-    Sio_PowerLoss_Head(0x02, cnt, loading);  // status frames do not clear the hold-off...
+    Sio_PowerLoss_Frame(0x02, cnt, loading);  // status frames do not clear the hold-off...
     EXPECT_NE(loading.load(), 0);
     EXPECT_FALSE(Sio_PowerLoss_Tick(cnt, loading));
   }
   // ...until it has counted down to 1, where the next status clears it.
   EXPECT_EQ(loading.load(), 1);
-  Sio_PowerLoss_Head(0x02, cnt, loading);
+  Sio_PowerLoss_Frame(0x02, cnt, loading);
   EXPECT_EQ(loading.load(), 0);
   // A block from the radio sets it to 1 at once.
   loading = 7;
-  Sio_PowerLoss_Head(0x3C, cnt, loading);
+  Sio_PowerLoss_Frame(0x3C, cnt, loading);
   EXPECT_EQ(loading.load(), 1);
-  Sio_PowerLoss_Head(0x02, cnt, loading);
+  Sio_PowerLoss_Frame(0x02, cnt, loading);
   EXPECT_EQ(loading.load(), 0);
 }

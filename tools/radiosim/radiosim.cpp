@@ -56,7 +56,14 @@ std::vector<Bytes> rx_frames;
 size_t rx_consumed = 0;
 std::atomic<bool> stop{false};
 uint32_t rng = 12345;
+// Line clock: when the line has sent every byte written so far.  It runs on
+// from frame to frame, so a late wake-up is made up by the next chunk and the
+// long-run rate is exactly the line rate; it restarts from now only after the
+// scenario left the line idle (sleep, expect, every=...).
 int64_t line_free_us = 0;
+bool line_idle = true;
+double line_frac_us = 0;
+void Line_Idle() { line_idle = true; }
 long tx_frames = 0, tx_bytes = 0;
 
 // --record: the file, and the virtual clock in microseconds.
@@ -110,12 +117,19 @@ void Send(const Bytes& b) {
     WriteAll(b.data(), b.size());
     return;
   }
+  if (line_idle) {
+    line_free_us = std::max(line_free_us, Mono_Us());
+    line_idle = false;
+    line_frac_us = 0;
+  }
   for (size_t i = 0; i < b.size(); i += kChunk) {
     size_t n = std::min(b.size() - i, size_t(kChunk));
-    int64_t now = Mono_Us();
-    if (line_free_us < now) line_free_us = now;
     WriteAll(b.data() + i, n);
-    line_free_us += int64_t(double(n) * kByteUs);
+    // Whole microseconds on the clock, the fraction carried on.
+    line_frac_us += double(n) * kByteUs;
+    int64_t whole = int64_t(line_frac_us);
+    line_free_us += whole;
+    line_frac_us -= double(whole);
     SleepUntilUs(line_free_us);
   }
 }
@@ -215,7 +229,10 @@ int Run(const std::vector<Command>& cmds) {
       return 2;
     };
     if (c.verb == "pace") fast = a[0] == "fast";
-    else if (c.verb == "sleep") SleepMs(Num(a[0]));
+    else if (c.verb == "sleep") {
+      SleepMs(Num(a[0]));
+      Line_Idle();
+    }
     else if (recf && (c.verb == "wait-version" || c.verb == "expect" || c.verb == "wait-file")) continue;
     else if (c.verb == "wait-version" || c.verb == "expect") {
       Bytes prefix = {0x01};
@@ -227,6 +244,7 @@ int Run(const std::vector<Command>& cmds) {
       } else if (!a.empty()) {
         secs = atof(a[0].c_str());
       }
+      Line_Idle();
       if (!Expect(prefix, secs)) {
         fprintf(stderr, "radiosim: line %d: the unit did not send %s within %.1f s\n", c.line,
                 Hex(prefix.data(), int(prefix.size())).c_str(), secs);
@@ -245,6 +263,7 @@ int Run(const std::vector<Command>& cmds) {
       const int64_t end = Mono_Ms() + int64_t(secs * 1000);
       int64_t next = Mono_Ms() + every;
       while (access(a[0].c_str(), F_OK) != 0) {
+        Line_Idle();
         if (every > 0 && sent_status && Mono_Ms() >= next) {
           SendFrame(Status_Frame(st));
           next = Mono_Ms() + every;
@@ -286,7 +305,10 @@ int Run(const std::vector<Command>& cmds) {
         Bytes f = Scope_Frame(cmd, mode0, band, Now());
         if (f.empty()) return bad("not a scope command or mode");
         SendFrame(f);
-        if (every > 0) SleepMs(every);
+        if (every > 0) {
+          SleepMs(every);
+          Line_Idle();
+        }
       }
     } else if (c.verb == "frame" || c.verb == "raw" || c.verb == "badsum") {
       Bytes b;
@@ -307,6 +329,7 @@ int Run(const std::vector<Command>& cmds) {
       ++tx_frames;
       Send(Bytes(f.begin(), f.begin() + long(at)));
       SleepMs(Num(a[1]));
+      Line_Idle();
       Send(Bytes(f.begin() + long(at), f.end()));
     } else if (c.verb == "noise" || c.verb == "unknown") {
       long n = Num(a[0]);
@@ -435,7 +458,11 @@ int main(int argc, char** argv) {
     memcpy(img + HEADER_SIZE, &sys, sizeof sys);
     if (System_File_Write(sysdir.c_str(), img) != 0) return 2;
   }
-  if (!stamps_path.empty()) stampf = fopen(stamps_path.c_str(), "w");
+  if (!stamps_path.empty()) {
+    stampf = fopen(stamps_path.c_str(), "w");
+    // Line by line: benchmarks follow the stamps while the stream runs.
+    if (stampf) setvbuf(stampf, nullptr, _IOLBF, 0);
+  }
   if (!log_path.empty()) {
     logf = fopen(log_path.c_str(), "w");
     if (!logf) {
