@@ -100,9 +100,12 @@ fail() {
 }
 
 # After a failed start: the controller takes a failed unit down by itself
-# (after its grace time); whatever is still up after that is ended.
+# (after its 10-second hold); whatever is still up once it has ended (the
+# opening logo stays after a failure while the serial link starts) is ended.
 stop_started() {
-  local deadline=$((SECONDS + ${UNIT_FAIL_GRACE:-30}))
+  local deadline=$((SECONDS + ${UNIT_FAIL_GRACE:-40}))
+  while alive CtrlMain && [ $SECONDS -lt $deadline ]; do sleep 0.2; done
+  deadline=$((SECONDS + 3))
   while any_alive && [ $SECONDS -lt $deadline ]; do sleep 0.2; done
   local p
   for p in "${PROGRAMS[@]}"; do
@@ -115,10 +118,8 @@ stop_started() {
   for p in "${PROGRAMS[@]}"; do
     if alive "$p"; then kill -KILL "$(cat "$RUN/$p.pid")" 2>/dev/null || true; fi
   done
-  # The ending logo removes a process directory no program is left to remove.
-  if "$PROCDIR" "$DIR" exists >/dev/null 2>&1; then
-    (cd "$DIR" && exec timeout 30 "$BIN/EndingRogo") >"$RUN/EndingRogo.out" 2>&1 || true
-  fi
+  # The process directory, which no program is left to remove.
+  "$CHECK" --remove-directory "$DIR" || true
   printf 'unit: stopped what was started in %s\n' "$DIR" >&2
 }
 

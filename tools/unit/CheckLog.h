@@ -2,7 +2,7 @@
 // CtrlMain: the checks stand for the controller's view of its settings).
 // Second position byte: PlatformConfWarning::Kind for Platform.conf
 // problems, or one of the port checks below; third byte: the line number
-// (at most 255) or 0.  The message is the key or the port, cut to 11 bytes.
+// (at most 255) or 0.  The message is the key (its first 11 bytes) or the port (its last 11).
 #pragma once
 #include <cstdint>
 

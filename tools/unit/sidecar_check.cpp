@@ -6,8 +6,14 @@
 //   - Platform.conf: unknown keys, refused values and malformed lines, one
 //     warning each (the programs use the default for them).
 // Each finding is printed as one line and written to DIR/Errlog.txt.
+//
+// sidecar-check --remove-directory DIR removes the unit's process directory
+// (the System V segment) when no program is attached to it any more: the
+// clean-up after a start that failed half way.
 #include <fcntl.h>
 #include <getopt.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,10 +30,32 @@
 namespace {
 
 const char kUsage[] =
-    "usage: sidecar-check [--quiet] DIR\n"
+    "usage: sidecar-check [--quiet] DIR | --remove-directory DIR\n"
     "Checks the ports named in DIR/System_File and DIR/Platform.conf before a start;\n"
     "prints one line per finding and logs it to DIR/Errlog.txt.  Exit 0 when the unit\n"
-    "can start (warnings included), 1 when it cannot, 2 on a usage error.\n";
+    "can start (warnings included), 1 when it cannot, 2 on a usage error.\n"
+    "--remove-directory removes the unit's process directory when no program uses it.\n";
+
+// The process directory of the unit, removed when nobody is attached.
+int remove_directory(const system_tbl& sys) {
+  const int id = shmget(key_t(sys.key), 0, 0);
+  if (id < 0) return 0;
+  struct shmid_ds ds;
+  if (shmctl(id, IPC_STAT, &ds) != 0) {
+    perror("sidecar-check: process directory");
+    return 1;
+  }
+  if (ds.shm_nattch != 0) {
+    fprintf(stderr, "sidecar-check: the process directory is still in use (%lu attached)\n",
+            (unsigned long)ds.shm_nattch);
+    return 1;
+  }
+  if (shmctl(id, IPC_RMID, nullptr) != 0) {
+    perror("sidecar-check: removing the process directory");
+    return 1;
+  }
+  return 0;
+}
 
 void log_finding(const std::string& dir, uint8_t pos1, uint8_t pos2, const std::string& msg) {
   zb410q_log rec{};
@@ -50,20 +78,24 @@ std::string port_problem(const std::string& port) {
 
 std::string field(const char* f, size_t n) { return std::string(f, strnlen(f, n)); }
 
+// A port name for the log record's 11 bytes: its end says most (ttyUSB0).
+std::string port_tail(const std::string& port) { return port.size() > 11 ? port.substr(port.size() - 11) : port; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
   static const option opts[] = {{"help", no_argument, nullptr, 'h'},
                                 {"quiet", no_argument, nullptr, 'q'},
+                                {"remove-directory", no_argument, nullptr, 'r'},
                                 {nullptr, 0, nullptr, 0}};
-  bool quiet = false;
+  bool quiet = false, remove = false;
   for (int c; (c = getopt_long(argc, argv, "hq", opts, nullptr)) != -1;) {
     if (c == 'h') {
       fputs(kUsage, stdout);
       return 0;
     }
-    if (c == 'q') {
-      quiet = true;
+    if (c == 'q' || c == 'r') {
+      (c == 'q' ? quiet : remove) = true;
       continue;
     }
     fputs(kUsage, stderr);
@@ -80,18 +112,19 @@ int main(int argc, char** argv) {
             dir.c_str());
     return 1;
   }
+  if (remove) return remove_directory(sys);
   int rc = 0;
   const std::string radio = field(sys.cSioPort, sizeof sys.cSioPort);
   if (std::string why = port_problem(radio); !why.empty()) {
     printf("error: the radio port %s %s; connect the radio, or name its port with ./sidecar init %s --radio DEV\n",
            radio.c_str(), why.c_str(), dir.c_str());
-    log_finding(dir, CHECK_LOG_NO_RADIO, 0, radio);
+    log_finding(dir, CHECK_LOG_NO_RADIO, 0, port_tail(radio));
     rc = 1;
   }
   const std::string gps = field(sys.cGpsPort, sizeof sys.cGpsPort);
   if (std::string why = port_problem(gps); !why.empty()) {
     if (!quiet) printf("warning: the GPS port %s %s; the unit runs without GPS\n", gps.c_str(), why.c_str());
-    log_finding(dir, CHECK_LOG_NO_GPS, 0, gps);
+    log_finding(dir, CHECK_LOG_NO_GPS, 0, port_tail(gps));
   }
   PlatformConf conf;
   conf.Load(dir);

@@ -65,7 +65,11 @@ int main(int argc, char** argv) {
       puts("0");
       return 0;
     }
-    fprintf(stderr, "sidecar-log: no error log %s (%s)\n", path.c_str(), strerror(errno));
+    if (errno == ENOENT) {
+      printf("nothing logged: %s does not exist\n", path.c_str());
+      return 0;
+    }
+    fprintf(stderr, "sidecar-log: %s: %s\n", path.c_str(), strerror(errno));
     return 1;
   }
   std::stringstream ss;
