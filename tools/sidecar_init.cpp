@@ -91,7 +91,8 @@ bool mkdir_p(const std::string& p) {
 }
 
 // The data folder: $SIDECAR_DATA, else data/ of the source tree above the
-// executable (build/<type>/tools/sidecar-init).
+// executable (build/<type>/tools/sidecar-init), or share/sidecar/data of
+// the prefix it is installed in.
 std::string default_data_dir() {
   if (const char* e = getenv("SIDECAR_DATA"); e && *e) return e;
   char exe[PATH_MAX];
@@ -104,6 +105,8 @@ std::string default_data_dir() {
     d.resize(slash);
     struct stat st;
     if (stat((d + "/data/HXA_PREFIX.txt").c_str(), &st) == 0) return d + "/data";
+    // Installed: PREFIX/bin/sidecar-init and PREFIX/share/sidecar/data.
+    if (stat((d + "/share/sidecar/data/HXA_PREFIX.txt").c_str(), &st) == 0) return d + "/share/sidecar/data";
   }
   return "data";
 }

@@ -144,7 +144,11 @@ await_running() {
       fi
     fi
     for p in "${PROGRAMS[@]}"; do
-      [ -f "$RUN/$p.rc" ] && fail "$p ended with status $(cat "$RUN/$p.rc")"
+      [ -f "$RUN/$p.rc" ] || continue
+      # The opening logo ends by itself once the controller runs.
+      [ "$p" = OpeningRogo ] && [ "$(cat "$RUN/$p.rc")" = 0 ] && continue
+      grep -aqE '^st [0-9]+ ev [0-9]+ -> 3( |$)' "$trace" 2>/dev/null && return 0
+      fail "$p ended with status $(cat "$RUN/$p.rc")"
     done
     sleep 0.1
   done
