@@ -47,8 +47,8 @@ shot() {
   convert xwd:- "$OUT/screens/$name.png" <"$raw"
   rm -f "$raw"
   echo "screenshot: $OUT/screens/$name.png"
-  if [ "${SAME_OK:-0}" != 1 ] && [ -n "$LAST_SHOT_SUM" ] && [ "$sum" = "$LAST_SHOT_SUM" ]; then
-    echo "demo: $name shows the same picture as $LAST_SHOT_NAME" | tee -a "$OUT/problems.txt" >&2
+  if [ "${SAME_OK:-0}" != 1 ] && [ -n "${LAST_SHOT_SUM:-}" ] && [ "$sum" = "${LAST_SHOT_SUM:-}" ]; then
+    echo "demo: $name shows the same picture as ${LAST_SHOT_NAME:-}" | tee -a "$OUT/problems.txt" >&2
   fi
   LAST_SHOT_SUM=$sum
   LAST_SHOT_NAME=$name
