@@ -6,8 +6,16 @@ Reads the figure lines the benchmarks appended to $SIDECAR_BENCH_OUT
 separated, one line per figure per run.  Prints per figure the target, the
 median and range of the runs, the number of runs and a verdict from the
 median: "met", "MISSED", or "-" where no target is given.  Lines that do not
-follow the format are reported and left out.  usage: bench_table.py FILE
+follow the format are reported and left out.
+
+  bench_table.py FILE                      print the table
+  bench_table.py --from-gbench JSON FILE   append each benchmark of a Google
+                                           Benchmark JSON report as a figure
+                                           without target (its time per
+                                           iteration), unless the binary
+                                           writes figures of its own
 """
+import json
 import statistics
 import sys
 
@@ -46,9 +54,25 @@ def num(v):
     return "%.3g" % v
 
 
+def from_gbench(report, out):
+    try:
+        data = json.load(open(report, encoding="utf-8"))
+    except (OSError, ValueError):
+        return
+    with open(out, "a", encoding="utf-8") as f:
+        for b in data.get("benchmarks", []):
+            if b.get("run_type") == "aggregate" or "real_time" not in b:
+                continue
+            name = str(b.get("name", "?")).replace("\t", " ")
+            f.write("%s\t-\t%.6g\t%s\tbetter=lower\n" % (name, b["real_time"], b.get("time_unit", "ns")))
+
+
 def main():
+    if len(sys.argv) == 4 and sys.argv[1] == "--from-gbench":
+        from_gbench(sys.argv[2], sys.argv[3])
+        return
     if len(sys.argv) != 2:
-        sys.exit("usage: bench_table.py FILE")
+        sys.exit("usage: bench_table.py FILE | --from-gbench JSON FILE")
     order, figures, bad = parse(sys.argv[1])
     rows = [("figure", "target", "measured (median [min..max], runs)", "verdict")]
     missed = 0
