@@ -58,6 +58,10 @@ bool PlatformConf::Has(const std::string& key) const {
   return !k || PlatformKey_Accepts(*k, it->second.value, nullptr);
 }
 
+bool PlatformConf::Refused(const std::string& key) const {
+  return values_.count(key) != 0 && !Has(key);
+}
+
 std::string PlatformConf::Get(const std::string& key, const std::string& def) const {
   return Has(key) ? values_.find(key)->second.value : def;
 }

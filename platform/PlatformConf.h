@@ -53,6 +53,8 @@ class PlatformConf {
   std::string Get(const std::string& key, const std::string& def = "") const;
   long GetInt(const std::string& key, long def) const;
   bool Has(const std::string& key) const;
+  // The key is in the file with a value the key table refuses.
+  bool Refused(const std::string& key) const;
   const std::string& error() const { return error_; }
   const std::string& dir() const { return dir_; }
 
