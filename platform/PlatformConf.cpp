@@ -1,6 +1,7 @@
 #include "platform/PlatformConf.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -17,6 +18,7 @@ std::string trim(const std::string& s) {
 bool PlatformConf::Load(const std::string& dir) {
   dir_ = dir;
   values_.clear();
+  bad_lines_.clear();
   error_.clear();
   std::ifstream in(dir + "/" + PLATFORM_CONF);
   if (!in) return true;
@@ -41,25 +43,36 @@ bool PlatformConf::Parse(const std::string& text) {
     if (key.empty()) {
       if (ok) error_ = "Platform.conf line " + std::to_string(n) + ": expected key = value";
       ok = false;
+      bad_lines_.push_back(n);
       continue;
     }
-    values_[key] = trim(line.substr(eq + 1));
+    values_[key] = Entry{trim(line.substr(eq + 1)), n};
   }
   return ok;
 }
 
-std::string PlatformConf::Get(const std::string& key, const std::string& def) const {
+bool PlatformConf::Has(const std::string& key) const {
   auto it = values_.find(key);
-  return it == values_.end() ? def : it->second;
+  if (it == values_.end()) return false;
+  const PlatformKey* k = PlatformKey_Find(key);
+  return !k || PlatformKey_Accepts(*k, it->second.value, nullptr);
+}
+
+bool PlatformConf::Refused(const std::string& key) const {
+  return values_.count(key) != 0 && !Has(key);
+}
+
+std::string PlatformConf::Get(const std::string& key, const std::string& def) const {
+  return Has(key) ? values_.find(key)->second.value : def;
 }
 
 long PlatformConf::GetInt(const std::string& key, long def) const {
-  auto it = values_.find(key);
-  if (it == values_.end()) return def;
+  if (!Has(key)) return def;
+  const std::string& s = values_.find(key)->second.value;
   errno = 0;
   char* end = nullptr;
-  long v = strtol(it->second.c_str(), &end, 0);
-  if (errno || end == it->second.c_str() || *end) return def;
+  long v = strtol(s.c_str(), &end, 0);
+  if (errno || end == s.c_str() || *end) return def;
   return v;
 }
 
@@ -67,4 +80,23 @@ std::string PlatformConf::Path(const std::string& key, const std::string& def) c
   std::string v = Get(key, def);
   if (v.empty() || v[0] == '/') return v;
   return dir_ + "/" + v;
+}
+
+std::vector<PlatformConfWarning> PlatformConf::Check() const {
+  std::vector<PlatformConfWarning> out;
+  for (int n : bad_lines_)
+    out.push_back({PlatformConfWarning::BAD_LINE, n, "",
+                   "Platform.conf line " + std::to_string(n) + ": not a `key = value` line; ignored"});
+  for (const auto& [key, e] : values_) {
+    const std::string at = "Platform.conf line " + std::to_string(e.line) + ": ";
+    const PlatformKey* k = PlatformKey_Find(key);
+    std::string why;
+    if (!k)
+      out.push_back({PlatformConfWarning::UNKNOWN_KEY, e.line, key, at + "unknown key \"" + key + "\"; ignored"});
+    else if (!PlatformKey_Accepts(*k, e.value, &why))
+      out.push_back({PlatformConfWarning::BAD_VALUE, e.line, key,
+                     at + key + " = \"" + e.value + "\" is " + why + "; the default is used"});
+  }
+  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.line < b.line; });
+  return out;
 }

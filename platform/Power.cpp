@@ -41,7 +41,8 @@ bool vt_ioctl(const std::string& tty, int vt) {
 }  // namespace
 
 bool Power_Conf_Load(const PlatformConf& pc, PowerConf* out) {
-  bool ok = true;
+  // A refused value reads as missing (the default); it still makes the load fail.
+  bool ok = !pc.Refused("power.mode") && !pc.Refused("power.vt") && !pc.Refused("power.suspend");
   const std::string mode = pc.Get("power.mode", "none");
   if (mode == "system") out->mode = PowerConf::SYSTEM;
   else if (mode == "none") out->mode = PowerConf::NONE;

@@ -27,6 +27,9 @@ unit_new() {
 }
 
 unit_radiosim() {
+  # A second radiosim in the same directory must not be taken for up by the
+  # first one's output.
+  rm -f "$WD/radiosim.out"
   (cd "$WD" && exec "$BUILD/tools/radiosim/radiosim" --system-file "$WD" "$@" >"$WD/radiosim.out" 2>&1) &
   SIM=$!
   for _ in $(seq 100); do grep -q port "$WD/radiosim.out" 2>/dev/null && return 0; sleep 0.1; done

@@ -1,5 +1,8 @@
 #include <sys/stat.h>
 
+#include <utility>
+#include <vector>
+
 #include "TestUtil.h"
 #include "gtest/gtest.h"
 #include "platform/CardVolume.h"
@@ -68,4 +71,40 @@ TEST(CardVolume, DeviceModeNeverMountsOverTheWorkingDirectory) {
   ASSERT_TRUE(c.Load(d.path()));
   CardVolume v(c);
   EXPECT_EQ(v.Mount(), CardVolume::NO_CARD);
+}
+
+TEST(PlatformConf, UnknownKeysAndRefusedValuesWarnOnceAndReadAsDefault) {
+  PlatformConf c;
+  c.Parse(
+      "card.mode = devcie\n"     // 1: not a choice
+      "card.mdoe = device\n"     // 2: unknown key
+      "trace.recv = 2\n"         // 3: out of range
+      "trace.recv = 1\n"         // 4: the last one counts
+      "test.time_scale = 0\n"    // 5: not above 0
+      "power.vt = chvt\n"        // 6: fine
+      "just words\n"             // 7: not key = value
+      "card.dir =\n");           // 8: empty path
+  auto w = c.Check();
+  std::vector<std::pair<int, int>> got;
+  for (auto& x : w) got.push_back({x.line, int(x.kind)});
+  EXPECT_EQ(got, (std::vector<std::pair<int, int>>{{1, PlatformConfWarning::BAD_VALUE},
+                                                    {2, PlatformConfWarning::UNKNOWN_KEY},
+                                                    {5, PlatformConfWarning::BAD_VALUE},
+                                                    {7, PlatformConfWarning::BAD_LINE},
+                                                    {8, PlatformConfWarning::BAD_VALUE}}));
+  ASSERT_FALSE(w.empty());
+  EXPECT_NE(w[0].text.find("line 1: card.mode = \"devcie\" is not one of directory,device"), std::string::npos)
+      << w[0].text;
+  EXPECT_EQ(c.Get("card.mode", "directory"), "directory");
+  EXPECT_FALSE(c.Has("card.mode"));
+  EXPECT_EQ(c.GetInt("trace.recv", 0), 1);
+  EXPECT_EQ(c.Get("test.time_scale"), "");
+  EXPECT_EQ(c.Get("power.vt", "ioctl"), "chvt");
+  EXPECT_EQ(c.Path("card.dir", "card"), "./card");
+  // Keys the table does not know are still read as written.
+  EXPECT_EQ(c.Get("card.mdoe"), "device");
+  // Every key of a fresh working directory's file is known.
+  PlatformConf fresh;
+  fresh.Parse("card.mode = directory\ncard.dir = card\nversion.file = v\ntest.time_scale = 0.05\n");
+  EXPECT_TRUE(fresh.Check().empty());
 }

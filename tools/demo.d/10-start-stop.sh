@@ -2,25 +2,20 @@
 # Starting and stopping a unit: the opening logo (black) while the controller
 # brings the tasks up, then the ending logo while it takes them down.
 set -euo pipefail
-UNIT="$OUT/unit"
-SIM=""
-trap '[ -n "$SIM" ] && kill $SIM 2>/dev/null || true' EXIT
-"$ROOT/sidecar" init "$UNIT" >/dev/null
-# The radio: radiosim on a pseudo-terminal when it is built (it writes the
-# port into System_File), otherwise no radio at all.
-if [ -x "$BUILD/tools/radiosim/radiosim" ] && [ -f "$ROOT/tools/radiosim/scenarios/startup.txt" ]; then
-  "$BUILD/tools/radiosim/radiosim" --system-file "$UNIT" "$ROOT/tools/radiosim/scenarios/startup.txt" \
-    >"$UNIT/radiosim.out" 2>&1 &
-  SIM=$!
-  for _ in $(seq 100); do grep -q port "$UNIT/radiosim.out" 2>/dev/null && break; sleep 0.1; done
-fi
-"$ROOT/sidecar" start "$UNIT"
-shot start-opening-logo
-for _ in $(seq 100); do grep -aq '^st 3 ev 2 -> 3' "$UNIT/SD_CtrlMain.sdlog" 2>/dev/null && break; sleep 0.1; done
-echo "controller states:"; grep -a '^st ' "$UNIT/SD_CtrlMain.sdlog" | cut -c1-40
-"$ROOT/sidecar" stop "$UNIT" &
+. "$ROOT/tools/unit_lib.sh"
+unit_new demo-start
+unit_radiosim "$ROOT/tools/radiosim/scenarios/startup.txt"
+bash "$ROOT/tools/unit.sh" start "$WD" &
+START=$!
+# The opening window is up and the controller has not yet told it to stop.
+for _ in $(seq 200); do xwininfo -display "$DISPLAY" -name Opening >/dev/null 2>&1 && break; sleep 0.05; done
+SAME_OK=1 shot start-opening-logo
+wait $START
+wait_lines "$WD/SD_CtrlMain.sdlog" '^st 3 ev 2 -> 3' 1
+echo "controller states:"; grep -a '^st ' "$WD/SD_CtrlMain.sdlog" | cut -c1-40
+bash "$ROOT/tools/unit.sh" stop "$WD" &
 STOP=$!
-for _ in $(seq 100); do xwininfo -display "$DISPLAY" -name Ending >/dev/null 2>&1 && break; sleep 0.05; done
-sleep 0.3
+for _ in $(seq 200); do xwininfo -display "$DISPLAY" -name Ending >/dev/null 2>&1 && break; sleep 0.05; done
+# The ending picture stays two seconds after the controller's answer.
 shot stop-ending-logo
 wait $STOP

@@ -2,7 +2,9 @@
 # Screens: a unit with radiosim walking through every screen the radio can
 # select and their key pages (tools/radiosim/scenarios/screens.txt); one
 # screenshot per step, taken once the display manager's trace shows the
-# step's mode word.
+# step's mode word and the screen has settled; radiosim waits for go.NN
+# before the next step.  Steps whose screens draw only their background so
+# far may look like the step before (listed in SAME).
 set -euo pipefail
 . "$ROOT/tools/unit_lib.sh"
 unit_new demo-screens
@@ -15,6 +17,7 @@ names=(worldmap worldmap-sub1 worldmap-setinfo worldmap-back worldmap-zone world
        logbook-list logbook-files logbook-list-again tempswr rotator rotator-page1 rotator-page2
        memch memch-load memch-list memch-save menu menu-load funcselect bar-hidden menu-keys
        cwtrainer worldmap-last after-suspend)
+SAME=""
 for i in "${!names[@]}"; do
   # The trace starts with the logo's line; step i adds line i + 2.
   for _ in $(seq 600); do
@@ -22,8 +25,9 @@ for i in "${!names[@]}"; do
     [ "${n:-0}" -ge $((i + 2)) ] && break
     sleep 0.1
   done
-  sleep 0.5  # the areas draw on their own threads
-  shot "screens-$(printf %02d "$i")-${names[$i]}"
+  SAME_OK=0
+  case " $SAME " in *" ${names[$i]} "*) SAME_OK=1 ;; esac
+  SAME_OK=$SAME_OK shot "screens-$(printf %02d "$i")-${names[$i]}"
   : >"$WD/go.$(printf %02d "$i")"
 done
 wait "$SIM" || true

@@ -17,6 +17,7 @@
 // since start.  Exit status: 0 done, 2 bad usage or scenario, 3 an expect
 // timed out.
 #include <fcntl.h>
+#include <getopt.h>
 #include <poll.h>
 #include <pthread.h>
 #include <termios.h>
@@ -362,34 +363,76 @@ int Run(const std::vector<Command>& cmds) {
   return 0;
 }
 
-int Usage() {
-  fprintf(stderr,
-          "usage: radiosim [--fast] [--log FILE] [--link PATH] [--system-file DIR] [--linger MS] "
-          "[--seed N] SCENARIO\n"
-          "       radiosim --record FILE [--seed N] SCENARIO\n");
+const char kUsage[] =
+    "usage: radiosim [--fast] [--log FILE] [--stamps FILE] [--link PATH] [--system-file DIR]\n"
+    "                [--linger MS] [--seed N] SCENARIO\n"
+    "       radiosim --record FILE [--seed N] SCENARIO\n"
+    "Plays SCENARIO as the radio on a new pseudo-terminal and prints its port.\n"
+    "  --fast             no line-rate pacing\n"
+    "  --log FILE         every frame sent and received, with its time\n"
+    "  --stamps FILE      when each sent frame's last byte left\n"
+    "  --link PATH        a symbolic link PATH to the port\n"
+    "  --system-file DIR  write the port into DIR/System_File as the radio port\n"
+    "  --linger MS        keep the port open MS milliseconds after the end (default 300)\n"
+    "  --seed N           seed of the injected noise (0..4294967295)\n"
+    "  --record FILE      write the stream to FILE on a virtual line clock (no port)\n";
+
+int Usage(const char* why = nullptr) {
+  if (why) fprintf(stderr, "radiosim: %s\n", why);
+  fputs(kUsage, stderr);
   return 2;
+}
+
+// A whole decimal number in [lo, hi] and nothing else.
+bool ParseNumber(const char* s, long long lo, long long hi, long long* out) {
+  if (!*s || *s == ' ' || *s == '+') return false;
+  errno = 0;
+  char* end = nullptr;
+  long long v = strtoll(s, &end, 10);
+  if (*end || errno || v < lo || v > hi) return false;
+  *out = v;
+  return true;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string log_path, link_path, sysdir, scen, stamps_path, record_path;
   long linger = 300;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    auto val = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-    const char* v = nullptr;
-    if (a == "--fast") fast = true;
-    else if (a == "--log" && (v = val())) log_path = v;
-    else if (a == "--stamps" && (v = val())) stamps_path = v;
-    else if (a == "--record" && (v = val())) record_path = v;
-    else if (a == "--link" && (v = val())) link_path = v;
-    else if (a == "--system-file" && (v = val())) sysdir = v;
-    else if (a == "--linger" && (v = val())) linger = atol(v);
-    else if (a == "--seed" && (v = val())) rng = uint32_t(atol(v));
-    else if (!a.empty() && a[0] != '-' && scen.empty()) scen = a;
-    else return Usage();
+  static const option opts[] = {{"fast", no_argument, nullptr, 'f'},
+                                {"log", required_argument, nullptr, 'l'},
+                                {"stamps", required_argument, nullptr, 't'},
+                                {"record", required_argument, nullptr, 'r'},
+                                {"link", required_argument, nullptr, 'k'},
+                                {"system-file", required_argument, nullptr, 's'},
+                                {"linger", required_argument, nullptr, 'g'},
+                                {"seed", required_argument, nullptr, 'e'},
+                                {"help", no_argument, nullptr, 'h'},
+                                {nullptr, 0, nullptr, 0}};
+  for (int c; (c = getopt_long(argc, argv, "h", opts, nullptr)) != -1;) {
+    long long n = 0;
+    switch (c) {
+      case 'f': fast = true; break;
+      case 'l': log_path = optarg; break;
+      case 'r': record_path = optarg; break;
+      case 't': stamps_path = optarg; break;
+      case 'k': link_path = optarg; break;
+      case 's': sysdir = optarg; break;
+      case 'g':
+        if (!ParseNumber(optarg, 0, 3600000, &n))
+          return Usage(("--linger needs milliseconds (0..3600000), not \"" + std::string(optarg) + "\"").c_str());
+        linger = long(n);
+        break;
+      case 'e':
+        if (!ParseNumber(optarg, 0, 4294967295LL, &n))
+          return Usage(("--seed needs a number (0..4294967295), not \"" + std::string(optarg) + "\"").c_str());
+        rng = uint32_t(n);
+        break;
+      case 'h': fputs(kUsage, stdout); return 0;
+      default: return Usage();
+    }
   }
-  if (scen.empty()) return Usage();
+  if (optind + 1 != argc) return Usage(optind >= argc ? "no scenario given" : "one scenario only");
+  scen = argv[optind];
   std::ifstream f(scen);
   if (!f) {
     fprintf(stderr, "radiosim: cannot read %s\n", scen.c_str());
