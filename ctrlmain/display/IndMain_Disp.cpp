@@ -12,7 +12,9 @@
 #include "ctrlmain/display/IndMain_Task.h"
 #include "ctrlmain/display/core/RadioDecode.h"
 #include "ctrlmain/scope/IndScope_Main.h"
+#include "ctrlmain/refdb/DbImport.h"
 #include "ctrlmain/screens/SettingsReset.h"
+#include "ctrlmain/status/StatusAreaA.h"
 
 namespace {
 
@@ -85,6 +87,7 @@ int synchronise(IndTask* t, const uint8_t* f) {
   EffectList ignore;
   Ind_Disp_AreaD_S1_Anl_Routine(&t->scr, dinfo[0], f[STAT_CH], &ignore);
   if (t->susp.ucRejumeReq) IndScreen_Resume(t, &fx);
+  SystemFile_Update_DispStart();  // the import's result pop-up, if an import ran
   sync_disp_events(t, &fx);
   return IndScreen_Exec(t, fx);
 }
@@ -163,6 +166,8 @@ int IndMain_Data_Anl(IndTask* t, const zb410q_event& ev) {
     return status_normal(t, f);
   }
   if (cmd == 0x5A) {
+    // After a capture was written the next request is accepted at once.
+    if (g_status_capture_done.exchange(false)) t->capture = CaptureThrottle{};
     if (Is_CaptureRequest(f, len) && t->capture.Accept(Mono_Ms())) to_area(t, AREA_A, 0xE0);
     return 0;
   }

@@ -222,7 +222,7 @@ TEST_F(IndMainHarness, StartSyncScreenshotAndStop) {
   // The areas draw on their own threads: take pictures until every probe
   // shows its colour (or the time runs out), so a loaded machine only waits.
   const struct { int x, y; const char* colour; } probes[] = {
-      {790, 10 + 85, "midnight blue"},   // A
+      {790, 10 + 85, "#1A0C00"},         // A: status strip background (orange scheme)
       {400, 10 + 96 + 60, "#0C1426"},   // B: band-scope status strip background
       {401, 10 + 192 + 40, "#0E1630"},  // C: band-scope trace field background
       {50, 10 + 448 + 15, "gray25"},    // D
