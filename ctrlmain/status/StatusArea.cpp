@@ -113,7 +113,7 @@ void receiver(Pen& p, int rx, const scope_data_tbl& t, const IndDecoded& dec) {
   // Frequency: eight digit images, separators after the second and fifth.
   FreqCell cells[8];
   Freq_Cells(t.ucVfo, t.ucTs, cells);
-  x = ox + 40;
+  x = ox + 50;
   const int y = 26;
   for (int i = 0; i < 8; ++i) {
     if (cells[i].small) {
@@ -162,7 +162,7 @@ void receiver(Pen& p, int rx, const scope_data_tbl& t, const IndDecoded& dec) {
 
 // One zone clock line: name, time (AM/PM), DST mark.
 void zone_line(Pen& p, int y, const char* name, const ZoneTime& zt, uint8_t mode, bool dst) {
-  p.text(p.r.label, SC_LABEL, CLOCK_X + 6, y, name, 74);
+  p.text(p.r.label, SC_LABEL, CLOCK_X + 6, y, name, 62);
   uint8_t flags = mode;
   char t[16];
   Zone_Time_Text(zt, &flags, t, sizeof t);
@@ -170,7 +170,7 @@ void zone_line(Pen& p, int y, const char* name, const ZoneTime& zt, uint8_t mode
   if (flags & (TM_AM | TM_PM)) p.text(p.r.label, SC_LABEL, CLOCK_X + 86 + w, y + 1, (flags & TM_PM) ? "PM" : "AM");
   if (dst) {
     p.color(SC_ACCENT);
-    XFillArc(p.dpy, p.d, p.r.gc, CLOCK_X + 72, y - 11, 9, 9, 0, 360 * 64);
+    XFillArc(p.dpy, p.d, p.r.gc, CLOCK_X + 70, y - 11, 10, 10, 0, 360 * 64);
   }
 }
 

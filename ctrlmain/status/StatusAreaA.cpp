@@ -296,3 +296,11 @@ int StatusAreaA_Popup(const StatusAreaCtl* c, const char* lines[3]) {
   for (int i = 0; i < c->pop_n; ++i) lines[i] = c->pop_lines[i];
   return c->pop_n;
 }
+
+void StatusAreaA_Settings(StatusAreaCtl* c, const ClockZone& l1, const ClockZone& l2, const TimerAction& t) {
+  c->view.local = l1;
+  c->view.second = l2;
+  c->view.timer = t;
+  c->settings_gen = g_settings_gen.load();  // not overwritten from the file
+  c->datadir.clear();
+}

@@ -9,6 +9,8 @@
 #include <cstdint>
 
 #include "ctrlmain/display/core/DisplayTables.h"
+#include "ctrlmain/status/core/StatusClock.h"
+#include "ctrlmain/status/core/StatusTimer.h"
 
 struct StatusAreaCtl;
 
@@ -28,6 +30,9 @@ void StatusAreaA_Tick(StatusAreaCtl* c, Display* dpy, const IndPicture& p);
 // Screen capture request.
 void StatusAreaA_Capture(StatusAreaCtl* c, Display* dpy);
 
+// Replaces the clock zones and timer settings (pictures and tests; the unit
+// reads them from User_System_File).
+void StatusAreaA_Settings(StatusAreaCtl* c, const ClockZone& l1, const ClockZone& l2, const TimerAction& t);
 // The pop-up's lines while it is shown (0 when hidden); for tests.
 int StatusAreaA_Popup(const StatusAreaCtl* c, const char* lines[3]);
 

@@ -118,7 +118,7 @@ TEST_F(StatusX, ColourSchemesFollowTheColourMode) {
     StatusArea_Paint(dpy_, pix_, res, Picture(m), View());
     bg[m] = Grab(1, 1, 1, 1)[0];
     // A lit segment of the first frequency digit ("1", right bar).
-    std::vector<unsigned long> cell = Grab(40, 26, 22, 34);
+    std::vector<unsigned long> cell = Grab(50, 26, 22, 34);
     digit[m] = 0;
     for (unsigned long p : cell)
       if (p != res.color[m <= 2 ? 0 : 1][SC_PANEL]) digit[m] = p;
