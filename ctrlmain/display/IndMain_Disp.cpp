@@ -69,6 +69,7 @@ int synchronise(IndTask* t, const uint8_t* f) {
     // New files are written first; the old settings stay when that fails.
     const int rc = Ind_Disp_SettingFile_Del(t->settings.sys.cCurrent, &t->settings, &fx);
     IndScreen_Trace(t, rc ? "RESET 1" : "RESET 0");
+    StatusArea_Settings_Changed();  // the status strip reads the new settings
   }
   t->ucSyncStat = 2;
   const SyncChoice c = IndMain_GetSyncScreenNo(dinfo, f[STAT_MODE], false);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "common/ClientEvent.h"
@@ -35,6 +36,10 @@ constexpr uint8_t POPUP_FROM_IMPORT = 1, POPUP_FROM_CAPTURE = 2;
 std::atomic<uint32_t> g_gps_sentences{0};
 std::atomic<bool> g_gps_position{false};
 std::atomic<uint32_t> g_settings_gen{1};
+// The timer state last saved by Area A, for the display manager's copy.
+std::mutex g_timer_mu;
+bool g_timer_dirty = false;
+uint8_t g_timer_raw[TIMER_ACTION_SIZE];
 
 int64_t now_utc() {
   if (auto f = g_status_clock.load()) return f();
@@ -88,6 +93,11 @@ void save_timer(StatusAreaCtl* c) {
     return;
   }
   Timer_Action_Encode(c->view.timer, u.Timer_Action_Info);
+  {
+    std::lock_guard<std::mutex> g(g_timer_mu);
+    memcpy(g_timer_raw, u.Timer_Action_Info, sizeof g_timer_raw);
+    g_timer_dirty = true;
+  }
   if (User_System_Info_Put(c->datadir.c_str(), &u) != 0) Log_Sw(TID_AREA_A, 0x70, POS_SAVE, 1, LOG_ID_FOLLOW, "timer put");
 }
 
@@ -185,7 +195,19 @@ void StatusArea_Gps_Sentence(bool position) {
   g_gps_sentences.fetch_add(1);
 }
 
-void StatusArea_Settings_Changed() { g_settings_gen.fetch_add(1); }
+void StatusArea_Settings_Changed() {
+  {
+    std::lock_guard<std::mutex> g(g_timer_mu);
+    g_timer_dirty = false;
+  }
+  g_settings_gen.fetch_add(1);
+}
+
+void StatusArea_Settings_Merge(system_set_tbl* u) {
+  std::lock_guard<std::mutex> g(g_timer_mu);
+  if (g_timer_dirty) memcpy(u->Timer_Action_Info, g_timer_raw, sizeof g_timer_raw);
+  g_timer_dirty = false;
+}
 
 StatusAreaCtl* StatusAreaA_Init(Display* dpy, Window win, Pixmap pix, int dst_dx) {
   auto* c = new StatusAreaCtl;

@@ -39,8 +39,14 @@ int StatusAreaA_Popup(const StatusAreaCtl* c, const char* lines[3]);
 // ---- for other tasks ----
 // The GPS task: a sentence came in (position: it carried a position fix).
 void StatusArea_Gps_Sentence(bool position);
-// A screen changed the clock zones or timer settings in User_System_File.
+// A screen changed the clock zones or timer settings in User_System_File (or
+// the settings were reset): Area A reads them again.
 void StatusArea_Settings_Changed();
+// The display manager, before it writes its copy of the user settings at
+// the end: takes over the timer state Area A has saved since (its own copy
+// would put back a timer that already fired).
+struct system_set_tbl;
+void StatusArea_Settings_Merge(system_set_tbl* user_sys);
 // Set by Area A after a capture was written: the display manager accepts the
 // next capture request at once.
 extern std::atomic<bool> g_status_capture_done;
