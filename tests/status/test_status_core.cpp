@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -267,4 +268,24 @@ TEST(StatusCapture, XpmTextOfAPicture) {
   const std::string t = Xpm_Encode(100, 1, many.data());
   EXPECT_NE(std::string::npos, t.find("\"100 1 100 2\""));
   EXPECT_NE(std::string::npos, t.find("\"Bj c #636363\""));  // colour 99 = 64 + 35
+}
+
+TEST(StatusTimer, SettingsBytesAtTheLimitsDoNotOverflow) {
+  uint8_t raw[TIMER_ACTION_SIZE];
+  memset(raw, 0xFF, sizeof raw);
+  raw[0] = TIMER_MODE_COUNTDOWN | TIMER_RUNNING;
+  TimerAction a;
+  Timer_Action_Decode(raw, &a);  // end time -1
+  TimerRun run;
+  EXPECT_EQ(TIMER_FIRE_COUNTDOWN, Timer_Tick(&a, &run, kNoonish, zone_at(kNoonish)).fire);
+  a.ucMode = TIMER_MODE_COUNTDOWN | TIMER_RUNNING;
+  a.ucMode_SetTime = INT64_MIN;
+  EXPECT_EQ(TIMER_FIRE_COUNTDOWN, Timer_Tick(&a, &run, kNoonish, zone_at(kNoonish)).fire);
+  a.ucMode = TIMER_MODE_COUNTDOWN | TIMER_RUNNING;
+  a.ucMode_SetTime = INT64_MAX;
+  EXPECT_EQ(TIMER_FIRE_NONE, Timer_Tick(&a, &run, kNoonish, zone_at(kNoonish)).fire);
+  EXPECT_EQ(UINT32_MAX, a.ucTimerMode_RemTime);
+  ZoneTime t;
+  EXPECT_FALSE(Zone_Time(INT64_MAX - 10, 14 * 3600, true, &t));
+  EXPECT_FALSE(Zone_Time(int64_t(1) << 40, 0, false, &t));  // beyond the year 9999
 }

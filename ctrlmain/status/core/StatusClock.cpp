@@ -5,16 +5,16 @@
 #include <cstdio>
 
 bool Zone_Time(int64_t utc, int32_t offset_s, bool dst_on, ZoneTime* out, uint8_t* dst_flag) {
-  int64_t t = utc + offset_s;
+  int64_t t = 0;
+  if (__builtin_add_overflow(utc, int64_t(offset_s) + (dst_on ? 3600 : 0), &t) || t != int64_t(time_t(t))) return false;
   if (dst_on) {
-    t += 3600;
     if (dst_flag) *dst_flag = uint8_t(*dst_flag | DST_APPLIED);
   } else if (dst_flag) {
     *dst_flag = uint8_t(*dst_flag & ~DST_APPLIED);
   }
   const time_t tt = time_t(t);
   struct tm tm {};
-  if (!gmtime_r(&tt, &tm)) return false;
+  if (!gmtime_r(&tt, &tm) || tm.tm_year < -1900 || tm.tm_year > 9999 - 1900) return false;
   out->year = tm.tm_year + 1900;
   out->mon = tm.tm_mon + 1;
   out->mday = tm.tm_mday;

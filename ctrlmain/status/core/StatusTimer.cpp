@@ -64,8 +64,10 @@ TimerResult Timer_Tick(TimerAction* a, TimerRun* run, int64_t now, const ZoneTim
   TimerResult r;
   if (run->end_count > 0 && --run->end_count == 0) r.redraw = true;
   if (running(*a, TIMER_MODE_COUNTDOWN)) {
-    const int64_t left = a->ucMode_SetTime - now;
-    const uint32_t rem = left > 0 ? uint32_t(left) : 0;
+    // The end time comes from the settings file: no overflow whatever it holds.
+    int64_t left = 0;
+    if (__builtin_sub_overflow(a->ucMode_SetTime, now, &left)) left = a->ucMode_SetTime > now ? INT64_MAX : 0;
+    const uint32_t rem = left <= 0 ? 0 : left > int64_t(UINT32_MAX) ? UINT32_MAX : uint32_t(left);
     if (rem != a->ucTimerMode_RemTime) r.redraw = true;
     a->ucTimerMode_RemTime = rem;
     if (left <= 0) {
