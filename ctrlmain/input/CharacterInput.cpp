@@ -99,7 +99,10 @@ void KeyEvent_Disp(uint8_t code, Display* dpy, Window win, Pixmap back, XFontStr
 int CharacterInput(uint8_t code, XKeyEvent* ev, Display* dpy, Window win, Pixmap back, XFontStruct* font, GC gc,
                    input_screen_info* form, const disp_color_data colors[INPUT_COLOR_SETS]) {
   if (!ev || ev->type != KeyPress) return 0;
-  XSetInputFocus(dpy, win, RevertToParent, CurrentTime);
+  // The keys go to the form's window (only a viewable window can take the focus).
+  XWindowAttributes wa;
+  if (XGetWindowAttributes(dpy, win, &wa) && wa.map_state == IsViewable)
+    XSetInputFocus(dpy, win, RevertToParent, CurrentTime);
   if (Input_Form_IsLogField(code)) {
     for (auto& row : form->arrow)
       for (auto& f : row.field)
