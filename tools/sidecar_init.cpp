@@ -35,7 +35,10 @@ const char kPlatformConf[] =
     "# card.mode = device\n"
     "# card.device = /dev/sda1\n"
     "# card.fstype = vfat\n"
-    "# card.mountpoint = /media/sidecar-card\n";
+    "# card.mountpoint = /media/sidecar-card\n"
+    "#\n"
+    "# Vertical origin of the screens: auto is 0 on a 480-line screen, else 10.\n"
+    "# display.origin_y = auto\n";
 
 // FNV-1a of the path: a key that differs between working directories, so
 // several units can run side by side on one machine.

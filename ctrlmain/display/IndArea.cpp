@@ -104,7 +104,7 @@ void paint(Area& a) {
     }
     case AREA_D:
       // Function-key bar: the labels of the screen and page.
-      IndAreaD_Paint(a.dpy, a.pix, a.gc, a.dres, p.bScreenMode, p.ucFuncDispFlag);
+      IndAreaD_Paint(a.dpy, a.pix, a.gc, a.dres, p.bScreenMode, p.ucFuncDispFlag, p.dec.ucRefKeyShown);
       break;
     default:
       Screen_PaintTitle(ctx(a), ScreenRegistry_Title(p.bScreenMode));

@@ -57,7 +57,7 @@ void IndAreaD_Term(Display* dpy, IndAreaD_Res* r) {
 }
 
 int IndAreaD_Paint(Display* dpy, Drawable d, GC gc, const IndAreaD_Res& r, uint32_t mode,
-                   uint8_t flag) {
+                   uint8_t flag, uint8_t ref_key) {
   XSetClipMask(dpy, gc, None);
   XSetForeground(dpy, gc, r.bg);
   XFillRectangle(dpy, d, gc, 0, 0, kBarW, kBarH);
@@ -75,6 +75,7 @@ int IndAreaD_Paint(Display* dpy, Drawable d, GC gc, const IndAreaD_Res& r, uint3
   XSetForeground(dpy, gc, r.fg);
   for (int k = 0; k < FKEYS; ++k) {
     const FKeyLabel& l = (*row)[k];
+    if (flag == 1 && !Ind_AreaD_KeyShown(mode, k, ref_key)) continue;
     const FKeyPlace p = FKey_Place(l, k);
     if (l.kind == FKL_ARROW) {
       const int i = l.image & 3;

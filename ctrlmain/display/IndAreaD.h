@@ -22,6 +22,7 @@ bool IndAreaD_Init(Display* dpy, Drawable d, IndAreaD_Res* r);
 void IndAreaD_Term(Display* dpy, IndAreaD_Res* r);
 // Draws the bar for a mode word and function-display flag (0 hidden,
 // 1 keys, 2 function select).  Returns 1 when the mode word has no labels
-// (logged; only the background is drawn), else 0.
+// (logged; only the background is drawn), else 0.  ref_key 0 leaves the
+// scope's reference key out (Ind_AreaD_KeyShown).
 int IndAreaD_Paint(Display* dpy, Drawable d, GC gc, const IndAreaD_Res& r, uint32_t mode,
-                   uint8_t flag);
+                   uint8_t flag, uint8_t ref_key = 1);

@@ -82,7 +82,7 @@ void* IndFullScreen(void*) {
   a.backing_store = Always;
   a.override_redirect = True;
   a.background_pixel = BlackPixel(f.dpy, scr);
-  f.win = XCreateWindow(f.dpy, RootWindow(f.dpy, scr), 0, 10, 800, 480, 0, CopyFromParent, InputOutput,
+  f.win = XCreateWindow(f.dpy, RootWindow(f.dpy, scr), 0, g_ind.origin_y.load(), 800, 480, 0, CopyFromParent, InputOutput,
                         CopyFromParent, CWBackingStore | CWOverrideRedirect | CWBackPixel, &a);
   XStoreName(f.dpy, f.win, "IndFullScreen");
   XSelectInput(f.dpy, f.win, ExposureMask);

@@ -146,7 +146,6 @@ void main_loop(IndTask* t) {
       Log_Sw(TID_IND, 0x50, 0x20, 0x00, LOG_ID_RANGE, m);
       continue;
     }
-    t->bEvent = int16_t(n);
     const IndCell cell = Ind_Matrix_Cell(t->bState, n);
     int16_t next = cell.next;
     t->ev = ev;
@@ -196,7 +195,16 @@ IndTask* IndMain_Open() {
   XSetWindowAttributes a{};
   a.backing_store = Always;
   a.override_redirect = True;
-  t->win = XCreateWindow(t->dpy, DefaultRootWindow(t->dpy), 0, 10, 800, 480, 0, CopyFromParent,
+  // The windows' vertical origin (Platform.conf display.origin_y).
+  {
+    PlatformConf conf;
+    conf.Load(t->cwd);
+    bool bad = false;
+    const std::string v = conf.Get("display.origin_y", "auto");
+    g_ind.origin_y.store(Ind_Window_OriginY(v.c_str(), DisplayHeight(t->dpy, DefaultScreen(t->dpy)), &bad));
+    if (bad) Log_Sw(TID_IND, 0x50, 0x02, 0x01, LOG_ID_RANGE, "origin_y");
+  }
+  t->win = XCreateWindow(t->dpy, DefaultRootWindow(t->dpy), 0, g_ind.origin_y.load(), 800, 480, 0, CopyFromParent,
                          InputOutput, CopyFromParent, CWOverrideRedirect | CWBackingStore, &a);
   XStoreName(t->dpy, t->win, "IndMain");
   XSelectInput(t->dpy, t->win, ExposureMask);

@@ -27,11 +27,6 @@ uint8_t Ind_Area_Tid(int area) {
   static const uint8_t tids[AREA_COUNT] = {0x60, 0x70, 0x80, 0x90, 0xA0, 0xB0};
   return (area >= 0 && area < AREA_COUNT) ? tids[area] : 0;
 }
-int Ind_Area_FromTid(uint8_t tid) {
-  for (int a = 0; a < AREA_COUNT; ++a)
-    if (Ind_Area_Tid(a) == tid) return a;
-  return -1;
-}
 
 void IndShared_Publish(const IndPicture& p) {
   std::lock_guard<std::mutex> lk(g_ind.pic_mu);
@@ -129,11 +124,22 @@ void CmnResInit(Display* dpy, Drawable d) {
   g_res_init = true;
   auto alloc = [dpy](uint16_t r, uint16_t g, uint16_t b) { return uint32_t(AllocColor(dpy, r, g, b)); };
   char cwd[256];
-  bool loaded = false;
-  if (getcwd(cwd, sizeof cwd)) loaded = g_ind.colors.Load(std::string(cwd) + "/ColorDef.txt", alloc);
-  // A desktop working directory may lack the file: take the shipped one.
-  if (!loaded) loaded = g_ind.colors.Load(std::string(SIDECAR_ASSETS_DIR) + "/ColorDef.txt", alloc);
-  if (!loaded) Log_Sw(TID_IND, 0x50, 0x05, 0x00, LOG_ID_FOLLOW, "ColorDef");
+  if (!getcwd(cwd, sizeof cwd)) cwd[0] = 0;
+  // A working directory whose file is missing, unreadable or holds nothing
+  // usable takes the shipped one; skipped lines are counted in the log.
+  const std::string own = std::string(cwd) + "/ColorDef.txt";
+  const ColorDef::Source src =
+      g_ind.colors.LoadOrShipped(own, std::string(SIDECAR_ASSETS_DIR) + "/ColorDef.txt", alloc);
+  if (src.own_skipped > 0) {
+    char m[12];
+    snprintf(m, sizeof m, "skip %d", src.own_skipped);
+    Log_Sw(TID_IND, 0x50, 0x05, 0x04, LOG_ID_RANGE, m);
+  }
+  // A desktop working directory may lack the file: only a file that is there
+  // but unusable, or no usable file at all, is reported.
+  if (src.which == 0) Log_Sw(TID_IND, 0x50, 0x05, 0x00, LOG_ID_FOLLOW, "ColorDef");
+  else if (src.which == 2 && access(own.c_str(), F_OK) == 0)
+    Log_Sw(TID_IND, 0x50, 0x05, 0x05, LOG_ID_RANGE, "ColorDef");
   for (int f = 0; f < FONT_COUNT; ++f) {
     Pixmap pix = 0, mask = 0;
     XpmAttributes attr{};

@@ -41,12 +41,7 @@ void sync_disp_events(IndTask* t, EffectList* fx) {
   memcpy(dat, &t->scr.bScreenMode, 4);
   to_area(t, AREA_FULL, 0x30, dat);
   fx->Redraw(SA_A, RD_ALL);
-  switch (Screen_Areas(t->scr.bScreenMode)) {
-    case AREAS_BC: fx->Raise(SA_BC); break;
-    case AREAS_B_C: fx->Raise(SA_B); fx->Raise(SA_C); break;
-    default: break;
-  }
-  Scr_Redraw_Panels(t->scr.bScreenMode, RD_ALL, fx);
+  Scr_Sync_Panels(t->scr.bScreenMode, RD_ALL, fx);
   fx->Redraw(SA_D, RD_ALL);
 }
 
@@ -56,7 +51,7 @@ void status_decode(IndTask* t, const uint8_t* f, DecodeErrs* e) {
   ZB410Q_DATATABLE* dat = &t->work.dat;
   Ind_Disp_ModeData_Anl_Routine(f + STAT_MODE, dec, e);
   Ind_Disp_ChData_Anl_Routine(f + STAT_CH, dat, dec, e);
-  Ind_Disp_ScopeFlag1_Anl_Routine(f + STAT_FLAG, dat, e);
+  Ind_Disp_ScopeFlag1_Anl_Routine(f + STAT_FLAG, dat, e, dec->ucOpMode);
   Ind_Disp_ScopeFlag2_Anl_Routine(f + STAT_MODE, f + STAT_FLAG, dec);
   dec->ucFKey = f[STAT_FKEY];
   memcpy(dec->ucDinfo, f + STAT_DINFO, 3);
@@ -119,6 +114,9 @@ int status_normal(IndTask* t, const uint8_t* f) {
   fr.dinfo0 = dinfo[0];
   fr.ch00 = f[STAT_CH];
   fr.rot_rotator_mode = t->work.dat.stDatTbl_Rotator.ucRotatorMode;
+  fr.rot_mode = t->work.dat.stDatTbl_Rotator.ucMode;
+  fr.af_event = t->work.dec.cAfEvent;
+  if (t->ucEffCmd == 0x28) t->scr.bRotatorMapUse = t->work.dec.ucRotatorMapUse != 0;
   EffectList fx;
   fx.Redraw(SA_A, RD_ALL);  // the status strip follows every status frame
   if (colour_changed) {
@@ -178,6 +176,7 @@ int IndMain_Data_Anl(IndTask* t, const zb410q_event& ev) {
     return 0;
   }
   DecodeErrs e;
+  const uint8_t ref_key = t->work.dec.ucRefKeyShown;
   Ind_Disp_DataTable_Set(f, len, &t->work.dat, &t->work.dec, &e);
   log_errs(e, cmd);
   // The screens that take this command (the scope's trace processing) run
@@ -192,6 +191,9 @@ int IndMain_Data_Anl(IndTask* t, const zb410q_event& ev) {
   fr.cmd = fr.eff_cmd = cmd;
   if (cmd >= 0x03 && cmd <= 0x0C && len > 1) fr.mode0 = f[1];
   fr.rot_rotator_mode = t->work.dat.stDatTbl_Rotator.ucRotatorMode;
+  fr.rot_mode = t->work.dat.stDatTbl_Rotator.ucMode;
   EffectList fx;
+  // The bar's reference key follows the scope frames' model.
+  if (t->work.dec.ucRefKeyShown != ref_key && Mode_IsScope(t->scr.bScreenMode)) fx.Redraw(SA_D, RD_ALL);
   return IndScreen_Frame(t, fr, &fx);
 }

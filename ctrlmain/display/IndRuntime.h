@@ -15,7 +15,6 @@
 // Drawing threads, in start order.
 enum IndArea : int { AREA_FULL = 0, AREA_A, AREA_B, AREA_C, AREA_BC, AREA_D, AREA_COUNT };
 uint8_t Ind_Area_Tid(int area);  // 0x60, 0x70 ... 0xB0; 0 out of range
-int Ind_Area_FromTid(uint8_t tid);  // -1 when not a drawing thread
 
 // Fonts loaded by IndMain (server resources, usable from every connection).
 enum IndFont : int {
@@ -33,6 +32,7 @@ struct IndRuntime {
   std::atomic<int> dropped[AREA_COUNT]{};           // events dropped by flood control
   std::atomic<int> exposes[AREA_COUNT]{};           // Expose events handled
   std::atomic<uint32_t> screen_mode{SCREEN_LOGO};   // mirror of the picture's mode word
+  std::atomic<int> origin_y{10};                    // y of IndMain's and the full-screen window
   // Area C hold (the display lock of a scope view change): while set, Area C
   // does not draw and notes the request in c_deferred; IndMain replays it
   // when it releases the hold.  A flag, so that no thread ever locks another

@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/ClientEvent.h"
 #include "common/Log.h"
+#include "common/SharedMemio.h"
+#include "common/TimerProto.h"
 #include "ctrlmain/display/IndMain_Task.h"
 #include "ctrlmain/display/ScreenModule.h"
 #include "ctrlmain/display/core/RadioDecode.h"
@@ -104,6 +107,16 @@ bool IndScope_Effect(IndTask* t, const Effect& e) {
       Ind_SpAna_DrawingState_Reset(st);
       break;
     case EFF_SCREEN_LEAVE: {
+      // A scope view left: its display-key action, and the cancel of its
+      // area's timer at the timer service.
+      if (const uint8_t tid = Ind_SpAna_DisplayKey_Leave(st, e.mode)) {
+        const unsigned long w = t->shm ? WinTbl_Window(t->shm, WIN_SLOT_TIMER) : 0;
+        uint8_t dat[16] = {}, seq = 0;
+        Timer_Payload(dat, 0, 0, tid, 0, 0);
+        if (w && ApiClient_Event_Send(t->dpy, w, EV_TIMER_CANCEL_REQ, &seq, TID_TIMER, TID_IND, dat))
+          Log_Sw(TID_IND, 0x50, 0x60, 0x03, LOG_ID_XLIB, "tmr cancel");
+        break;
+      }
       // The radio brings the scope back over another screen: close that
       // screen first.  The screens that keep state of their own close
       // through their display-key actions as they land; the rotator's edited

@@ -30,7 +30,7 @@ void draw_half(ScopeArea* a, const IndPicture& p, int t, int focus) {
   if (s.ucQMB_DispFlag == 1)
     for (int i = 0; i < 5; ++i) {
       const uint16_t pos = uint16_t(s.siQMB[i][t]);
-      if (pos <= 750) ScopeRes_Put(a, h, IMG_QMB, g.siBaseX + pos - 6, 3);
+      if (pos <= 750) ScopeRes_Put(a, h, IMG_QMB, g.siBaseX + pos - 6, 4);
     }
   SpPoint sp[SPANA_LINE_POINTS];
   XPoint xp[SPANA_LINE_POINTS];
@@ -52,8 +52,8 @@ void draw_half(ScopeArea* a, const IndPicture& p, int t, int focus) {
   }
   XSetForeground(a->dpy, a->gc_frame, t == focus ? a->px_orange : a->px_black);
   XDrawRectangle(a->dpy, h, a->gc_frame, 2, 0, 794, t == 0 ? 175 : 174);
-  XCopyArea(a->dpy, h, a->half_saved[t], a->gc, 0, 0, kHalfW, kHalfH, 0, 0);
   a->dual_marks[t] = SpAna_Dual_Markers(s, p.dat, t);
+  ScopeRes_Save(a, h, a->half_saved[t], a->dual_marks[t]);  // what the markers cover
   ScopeRes_Marks(a, h, a->dual_marks[t], t, true);
 }
 
@@ -113,10 +113,17 @@ void Ind_AreaBC_SpAna_Dual_Display(ScopeArea* a, Pixmap pix, const IndPicture& p
   const int focus = int((p.bScreenMode >> 8) & 1);
   const bool same = a->dual_drawn && eid != SCOPE_EV_EXPOSE && a->dual_focus == focus &&
                     a->last_colour == set && SpAna_MarkersOnly(a->dual_last, p.scope, true);
+  if (!same) {
+    // The screen's outer frame (794 x 351 at (2, 0)); the halves go over it.
+    XSetForeground(a->dpy, a->gc_frame, a->px_black);
+    XDrawRectangle(a->dpy, a->win, a->gc_frame, 2, 0, 794, 351);
+    XDrawRectangle(a->dpy, pix, a->gc_frame, 2 - 3, 0, 794, 351);
+  }
   for (int t = 0; t < 2; ++t) {
     if (same) {
       ScopeRes_Restore(a, a->half[t], a->half_saved[t], a->dual_marks[t]);
       a->dual_marks[t] = SpAna_Dual_Markers(p.scope, p.dat, t);
+      ScopeRes_Save(a, a->half[t], a->half_saved[t], a->dual_marks[t]);
       ScopeRes_Marks(a, a->half[t], a->dual_marks[t], t, true);
     } else {
       draw_half(a, p, t, focus);

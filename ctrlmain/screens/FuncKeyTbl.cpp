@@ -145,6 +145,12 @@ const FKeyRow* Ind_AreaD_Labels(uint32_t mode, uint8_t flag, bool* err) {
   return &tbl[page - 1];
 }
 
+bool Ind_AreaD_KeyShown(uint32_t mode, int key, uint8_t ref_key_shown) {
+  const uint32_t page = mode & 0xFF;
+  if (Screen_No(mode) == SCR_SCOPE && (page == 6 || page == 7) && key == 6) return ref_key_shown != 0;
+  return true;
+}
+
 FKeyPlace FKey_Place(const FKeyLabel& l, int key) {
   FKeyPlace p{0, 0, 0, 0, 0};
   if (key < 0 || key >= FKEYS) return p;

@@ -35,6 +35,10 @@ extern const FKeyRow stSelectFunc_Key_Tbl[1];
 // 18 of an 18-entry table) or the screen has no pages.
 const FKeyRow* Ind_AreaD_Labels(uint32_t mode, uint8_t flag, bool* err);
 
+// False for the reference key ("REFRESH", key 7 on the band scope's pages
+// 6 and 7) while the radio's scope frames hide it (first-model frames).
+bool Ind_AreaD_KeyShown(uint32_t mode, int key, uint8_t ref_key_shown);
+
 // Where a label is drawn in the 800 x 32 bar.
 struct FKeyPlace {
   int x;           // text: left edge; arrow: centre

@@ -80,6 +80,12 @@ void add_mode(EffKind k, uint32_t mode, EffectList* fx) {
 
 bool logo_shown(const ScreenCtl* c) { return Screen_No(c->bScreenMode) == SCR_LOGO; }
 
+// The rotator screen is its map (sub-screen 1) while the rotator's ucMode is 2.
+uint32_t rotator_sub(uint32_t mode, const ScrFrame& f) {
+  if (Screen_No(mode) != SCR_ROTATOR) return mode;
+  return (mode & ~0xFF00u) | (f.rot_mode == 2 ? 0x100u : 0u);
+}
+
 }  // namespace
 
 void IndMain_FKeyCtrlTbl_Init(ScreenCtl* c) { c->stFKeyCtrlTbl = FKeyCtrl{}; }
@@ -87,6 +93,16 @@ void IndMain_FKeyCtrlTbl_Init(ScreenCtl* c) { c->stFKeyCtrlTbl = FKeyCtrl{}; }
 void IndMain_FuncDispCtrlTbl_Init(ScreenCtl* c) {
   c->ucFuncDispFlag = 1;
   c->ucFuncDispFlagSent = 0xFF;
+}
+
+void Scr_Sync_Panels(uint32_t mode, uint8_t eid, EffectList* fx) {
+  if (Screen_No(mode) == SCR_ROTATOR && Screen_Sub(mode) == 1) return;
+  switch (Screen_Areas(mode)) {
+    case AREAS_BC: fx->Raise(SA_BC); break;
+    case AREAS_B_C: fx->Raise(SA_B); fx->Raise(SA_C); break;
+    default: break;
+  }
+  Scr_Redraw_Panels(mode, eid, fx);
 }
 
 void Scr_Redraw_Panels(uint32_t mode, uint8_t eid, EffectList* fx) {
@@ -173,6 +189,12 @@ int Ind_Disp_Ev_Set_Screen(ScreenCtl* c, const ScrFrame& f, EffectList* fx) {
       const int16_t target = int16_t(4 * vg + 2 * ((f.mode0 >> 4) & 1));
       c->ucScopeRx[vg] = (f.mode0 >> 4) & 1;
       if (scr != SCR_SCOPE) return set(SEV_CHANGE);
+      // A status frame's marker-view request: event 0 on the view's row
+      // leads into its marker row (target + 1), unless that is shown.
+      if (subst && c->bScreenState != target + 1 && target < 8) {
+        c->bScreenState = target;
+        return set(SEV_KEY1);
+      }
       if (c->bScreenState / 2 == target / 2) return set(SEV_REFRESH);
       c->bScreenState = target;
       return set(SEV_KEY1);
@@ -325,7 +347,7 @@ uint32_t Ind_Disp_Next_bScreenMode_Get(const ScreenCtl* c, int16_t event, const 
   uint32_t m = 0;
   if (event == SEV_CHANGE) m = Ind_Disp_Next_bScreenMode_Get_FKEY_F8(c, f.eff_cmd, f.mode0);
   if (m == 0) m = uint32_t(cell.mode) & 0x7FFFFFFFu;
-  return Scope_Page_RefKey(m);
+  return Scope_Page_RefKey(rotator_sub(m, f));
 }
 
 bool ScreenTransitionFunction(const ScreenCtl* c, uint8_t cmd, uint8_t eff_cmd, uint32_t mode,
@@ -373,7 +395,7 @@ int Ind_Disp_Run_Event(ScreenCtl* c, const ScrFrame& f, int16_t event, EffectLis
       rc = Ind_Disp_Method_Display_Key(c, f, cell, fx);
       break;
     case KIND_MODE:
-      c->bScreenMode = uint32_t(cell.mode) & 0x7FFFFFFFu;
+      c->bScreenMode = rotator_sub(uint32_t(cell.mode) & 0x7FFFFFFFu, f);
       add_action(c, cell.act, event, fx);
       if (c->bScreenMode != before) {
         Scr_Redraw_Panels(c->bScreenMode, RD_ALL, fx);
@@ -452,12 +474,4 @@ int IndMain_Data_Anl_Screen(ScreenCtl* c, const ScrFrame& f, EffectList* fx) {
   }
   if (f.cmd == 0x02) Ind_Disp_AreaD_S1_Anl_Routine(c, f.dinfo0, f.ch00, fx);
   return 0;
-}
-
-const char* Eff_Kind_Name(EffKind k) {
-  static const char* const kNames[] = {
-      "REDRAW", "RAISE", "LOCK_C", "UNLOCK_C", "ACTION", "SCREEN_LEAVE", "AFTERCARE",
-      "CLEAR_MARKERS", "STORE_BLOCK", "AF_START", "AF_STOP", "AF_RESUME", "SEND_VERSION",
-      "SYNC_AGAIN", "SUSPEND_SCREENS", "VT_SWITCH", "SUSPEND", "RESUME_EXPOSE", "REINIT"};
-  return unsigned(k) < sizeof kNames / sizeof kNames[0] ? kNames[k] : "?";
 }

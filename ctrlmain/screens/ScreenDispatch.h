@@ -47,6 +47,7 @@ struct ScrFrame {
   uint8_t ch00 = 0;       // ucCh[0][0] of a status frame
   uint8_t rot_rotator_mode = 0;  // ucRotatorMode of the rotator data (1..3)
   int8_t af_event = -1;   // event chosen by the audio status routine (1, 2, 3, 5, 6), -1 none
+  uint8_t rot_mode = 0;   // ucMode of the rotator data (2: the rotator shows its map)
   bool Substituted() const { return cmd != eff_cmd; }
 };
 
@@ -93,3 +94,6 @@ int Ind_Disp_AreaD_S1_Anl_Routine(ScreenCtl* c, uint8_t dinfo0, uint8_t ch00, Ef
 
 // Redraw of the panels a mode word uses (B and C, or BC).
 void Scr_Redraw_Panels(uint32_t mode, uint8_t eid, EffectList* fx);
+// The panels at synchronisation: BC, or B and C, each raised first, then
+// redrawn; nothing for the rotator's map (sub-screen 1).
+void Scr_Sync_Panels(uint32_t mode, uint8_t eid, EffectList* fx);

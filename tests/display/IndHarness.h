@@ -56,7 +56,8 @@ class IndHarnessBase : public ::testing::Test {
     mkdir((dir_ + "/LogBook").c_str(), 0755);
     mkdir((dir_ + "/LogBookINI").c_str(), 0755);
     testutil::WriteFile(dir_ + "/version", "X987 test\n");
-    testutil::WriteFile(dir_ + "/Platform.conf", "version.file = version\n");
+    // The tests' coordinates take the unit's own origin, 10 lines down.
+    testutil::WriteFile(dir_ + "/Platform.conf", "version.file = version\ndisplay.origin_y = 10\n");
     chdir_ = std::make_unique<testutil::ChDir>(dir_);
 
     ASSERT_EQ(RingBuff_malloc(&pstRecvRing), 0);

@@ -26,15 +26,18 @@ unit_start
 for _ in $(seq 300); do [ "$(grep -c ' RX 01' "$WD/radio.log" 2>/dev/null)" -ge 2 ] && break; sleep 0.1; done
 mkdir -p "$ART"
 probe() { convert "$ART/e2e_display.png" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info:; }
+# The windows start at y 0 on a 480-line screen, else 10 lines down.
+y0() { [ "$(convert "$ART/e2e_display.png" -format %h info:)" = 480 ] && echo 0 || echo 10; }
 # The areas draw on their own threads: take screenshots until both probes
 # show the band scope (Area C's trace field, Area A's background), for up to 30 s.
 fail=1
 for _ in $(seq 60); do
   xwd -silent -root -display "$DISPLAY" | convert xwd:- "$ART/e2e_display.png"
-  if [ "$(probe 401 242)" = "14,22,48" ] && [ "$(probe 790 95)" = "25,25,112" ]; then fail=0; break; fi
+  Y0=$(y0)
+  if [ "$(probe 401 $((Y0 + 232)))" = "14,22,48" ] && [ "$(probe 790 $((Y0 + 85)))" = "25,25,112" ]; then fail=0; break; fi
   sleep 0.5
 done
-[ $fail = 0 ] || echo "band scope not shown: area C $(probe 401 242), area A $(probe 790 95)"
+[ $fail = 0 ] || echo "band scope not shown: area C $(probe 401 $((Y0 + 232))), area A $(probe 790 $((Y0 + 85)))"
 mapfile -t v < <(grep ' RX 01' "$WD/radio.log" | awk '{print $1}')
 [ "${#v[@]}" -ge 2 ] || { echo "version frame seen ${#v[@]} times"; fail=1; }
 if [ "${#v[@]}" -ge 2 ]; then

@@ -109,6 +109,39 @@ TEST(DisplayDecode, ScopeFlagFields) {
     }
 }
 
+TEST(DisplayDecode, BandWidthWithinTheModesLimitAndItsMark) {
+  // Flag byte 9: bit 7 not adjustable, bit 6 the check table, bits 5-0 the
+  // value, which must be within the limit of the receiver's operating mode.
+  const struct { uint8_t mode, b9; int rc; uint8_t width, table, mark; } cases[] = {
+      {1, 0x06, 0, 6, 0, BW_INITIAL},  {1, 0x07, 0, 7, 0, BW_CHANGED},  {1, 0x0D, 0, 13, 0, BW_CHANGED},
+      {1, 0x0E, 1, 0x77, 0x77, 0xFF},   {2, 0x52, 0, 18, 1, BW_INITIAL}, {2, 0x5F, 0, 31, 1, BW_CHANGED},
+      {2, 0x60, 1, 0x77, 0x77, 0xFF},   {4, 0x04, 0, 4, 0, BW_INITIAL},  {4, 0x50, 0, 16, 1, BW_INITIAL},
+      {5, 0x01, 1, 0x77, 0x77, 0xFF},   {5, 0x41, 0, 1, 1, BW_INITIAL},  {6, 0x42, 1, 0x77, 0x77, 0xFF},
+      {9, 0x8D, 0, 13, 0, BW_FIXED},    {9, 0xCB, 0, 11, 1, BW_FIXED},   {8, 0x3F, 1, 0x77, 0x77, 0xFF},
+      {0, 0x3F, 0, 63, 0, BW_INITIAL},  // no mode decoded yet: not checked
+  };
+  for (const auto& c : cases) {
+    for (int rx = 0; rx < 2; ++rx) {
+      Fixture fx;
+      scope_data_tbl& t = fx.dat.stDatTbl_DistancBand[rx];
+      t.ucWidth = t.ucBandWidth[0] = t.ucBandWidth[1] = 0x77;
+      uint8_t flag[20] = {};
+      flag[10 * rx + 9] = c.b9;
+      const uint8_t modes[2] = {c.mode, c.mode};
+      EXPECT_EQ(Ind_Disp_ScopeFlag1_Anl_Routine(flag, &fx.dat, &fx.err, modes), c.rc)
+          << int(c.mode) << " " << std::hex << int(c.b9);
+      EXPECT_EQ(t.ucWidth, c.width) << int(c.mode) << " " << std::hex << int(c.b9);
+      EXPECT_EQ(t.ucBandWidth[0], c.table);
+      if (c.rc == 0) {
+        EXPECT_EQ(BandWidth_Mark(c.mode, t), c.mark) << int(c.mode) << " " << std::hex << int(c.b9);
+      }
+    }
+  }
+  EXPECT_EQ(BandWidth_Check(3, 0), nullptr);
+  EXPECT_EQ(BandWidth_Check(10, 0), nullptr);
+  EXPECT_EQ(BandWidth_Check(1, 2), nullptr);
+}
+
 TEST(DisplayDecode, SamplePlacement) {
   struct Case {
     uint8_t cmd, mode0; int samples; bool qmb; int mode_bytes;

@@ -423,3 +423,32 @@ TEST_F(IndMainHarness, StatusTickRegisteredForwardedAndRegisteredAgainAfterGpsCl
   Send(Window(g_ind.win[AREA_A].load()), EV_TIMEOUT, TID_AREA_A, TID_GPS);
   EXPECT_TRUE(Wait([&](const Got& x) { return x.win == timer_ && x.ev.ucEid == EV_TIMER_SET_REQ; }, &g));
 }
+
+TEST_F(IndMainHarness, LeavingTheScopeCancelsItsAreasTimer) {
+  // The scope views' display-key action cancels the timer of their area at
+  // the timer service: Area C for the single view, Area BC for the dual one.
+  StartAndAnswerStatus();
+  Got g;
+  ASSERT_TRUE(Wait([&](const Got& x) { return x.win == sio_ && x.ev.ucEid == EV_SEND_REQ; }, &g));
+  Frame(StatusFrame(0x42));  // synchronised on the single scope
+  ASSERT_TRUE(Until([] { return Screen_No(g_ind.screen_mode.load()) == SCR_SCOPE; }));
+  Frame(StatusFrame(0x44));  // logbook announced ...
+  Frame(StatusFrame(0x44));  // ... and confirmed
+  ASSERT_TRUE(Wait([&](const Got& x) { return x.win == timer_ && x.ev.ucEid == EV_TIMER_CANCEL_REQ; }, &g));
+  EXPECT_EQ(g.ev.ucDid, TID_TIMER);
+  EXPECT_EQ(g.ev.ucSid, TID_IND);
+  EXPECT_EQ(g.ev.ucDat[8], TID_AREA_C);
+  ASSERT_TRUE(Until([] { return Screen_No(g_ind.screen_mode.load()) == SCR_LOGBOOK; }));
+  // Into the dual view and out again.
+  std::vector<uint8_t> dual = StatusFrame(0x42);
+  dual[1] = 0x20;
+  Frame(dual);
+  Frame(dual);
+  ASSERT_TRUE(Until([] { return (g_ind.screen_mode.load() & 0x7FFFFF00u) == 0x00010200u; }));
+  std::vector<uint8_t> worldmap = StatusFrame(0x41);
+  worldmap[1] = 0x20;
+  Frame(worldmap);
+  Frame(worldmap);
+  ASSERT_TRUE(Wait([&](const Got& x) { return x.win == timer_ && x.ev.ucEid == EV_TIMER_CANCEL_REQ; }, &g));
+  EXPECT_EQ(g.ev.ucDat[8], TID_AREA_BC);
+}

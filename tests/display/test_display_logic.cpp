@@ -2,7 +2,9 @@
 // announcements, capture throttle and flood control.
 #include <gtest/gtest.h>
 
+#include "TestUtil.h"
 #include "ctrlmain/display/core/IndLogic.h"
+#include "ctrlmain/screens/ScreenDispatch.h"
 
 namespace {
 
@@ -120,6 +122,37 @@ TEST(DisplaySync, SyncScreenIsTheOneTheNextStatusKeeps) {
   }
 }
 
+TEST(DisplaySync, FirstScreenStaysOnTheNextStatusFrame) {
+  // Every nibble 0..15 at synchronisation, then a status frame with the same
+  // value as S1 (and the same ucDinfo[1] and ucMode[0]): the screen logic
+  // must not change the screen between the two.
+  testutil::TempDir wd{"dsync"};
+  testutil::ChDir cd{wd.path()};  // the error log goes here
+  const uint8_t d1s[] = {0x00, 0x40, 0x80, 0xC0};
+  const uint8_t mode0s[] = {0x00, 0x10, 0x20, 0x50, 0x80, 0xD0, 0x60};
+  for (int nib = 0; nib < 16; ++nib)
+    for (uint8_t d1 : d1s)
+      for (uint8_t m0 : mode0s) {
+        const uint8_t di[3] = {uint8_t(0x10 | nib), d1, 0};
+        const SyncChoice ch = IndMain_GetSyncScreenNo(di, m0, false);
+        ScreenCtl c;
+        c.bScreenMode = ch.mode;
+        c.bScreenState = ch.state;
+        IndDecoded dec{};
+        dec.ucS1 = uint8_t(nib);  // as the synchronisation leaves it
+        bool err = false;
+        ScrFrame f;
+        f.cmd = 0x02;
+        f.eff_cmd = Ind_Disp_AreaA_Data_Anl_Routine(&dec, di, m0, 1, c.bScreenMode, &err);
+        f.mode0 = m0;
+        f.dinfo0 = di[0];
+        EffectList fx;
+        IndMain_Data_Anl_Screen(&c, f, &fx);
+        EXPECT_EQ(c.bScreenMode & 0x7FFFFF00u, ch.mode & 0x7FFFFF00u)
+            << "nibble " << nib << std::hex << " d1 " << int(d1) << " m0 " << int(m0);
+      }
+}
+
 TEST(DisplaySync, ColourModes) {
   for (int v = 0; v < 8; ++v) EXPECT_EQ(ColorMode_AtSync(uint8_t(v << 4)), (v >= 1 && v <= 4) ? v - 1 : 4);
   IndDecoded d{};
@@ -165,6 +198,82 @@ TEST(DisplaySync, ScreenAnnouncementNeedsTwoFrames) {
     const uint8_t di[3] = {c.d0, c.d1, 0};
     EXPECT_EQ(Ind_Disp_AreaA_Data_Anl_Routine(&dd, di, c.mode0, c.rot, c.shown, &err), c.eff) << std::hex << int(c.d0);
     EXPECT_EQ(err, c.err);
+  }
+}
+
+TEST(DisplaySync, MarkerViewRequestOfTheShownView) {
+  // S1 = 2 with bit 7 of ucDinfo[1]: the marker view of the shown single or
+  // dual view (pages 0x01 / 0x03) is asked for with 0x04; window views have
+  // none, another view is changed to first.
+  struct Case { uint8_t d1, mode0; uint32_t shown; uint8_t eff; } cases[] = {
+      {0x80, 0x00, 0x00010000, 0x04}, {0x80, 0x10, 0x00010106, 0x04},
+      {0x80, 0x00, 0x00010001, 0x02}, {0x80, 0x10, 0x00010101, 0x02},
+      {0x80, 0x20, 0x00010202, 0x04}, {0x80, 0x30, 0x00010307, 0x04},
+      {0x80, 0x20, 0x00010203, 0x02}, {0x80, 0x80, 0x00010404, 0x02},
+      {0x80, 0x20, 0x00010000, 0x05}, {0x80, 0x00, 0x02590000, 0x03},
+      {0x00, 0x00, 0x00010000, 0x02}, {0x40, 0x00, 0x00010000, 0x02},
+  };
+  for (const auto& c : cases) {
+    IndDecoded d{};
+    d.ucS1 = 2;
+    bool err = true;
+    const uint8_t di[3] = {0x02, c.d1, 0};
+    EXPECT_EQ(Ind_Disp_AreaA_Data_Anl_Routine(&d, di, c.mode0, 0, c.shown, &err), c.eff)
+        << std::hex << c.shown << " " << int(c.d1);
+    EXPECT_FALSE(err);
+  }
+}
+
+TEST(DisplaySync, AudioSettingChangesAndRotatorMapUse) {
+  // S1 = 3 over the shown audio scope: a changed setting is the event of its
+  // key (mode 1, source 2, attenuator 3, level 5, sweep 6), one per frame.
+  IndDecoded d{};
+  d.ucS1 = 3;
+  bool err = false;
+  const uint32_t af = 0x05DD0000;
+  const struct { uint8_t d1, d2; uint32_t shown; uint8_t eff; int8_t ev; } steps[] = {
+      {0x00, 0x00, 0x02590000, 0x10, -1},  // another screen: change to the audio scope
+      {0x00, 0x00, af, 0x02, -1},
+      {0x40, 0x00, af, 0x10, 1}, {0x41, 0x00, af, 0x10, 2}, {0x51, 0x00, af, 0x10, 3},
+      {0x55, 0x00, af, 0x10, 5}, {0x55, 0x30, af, 0x10, 6}, {0x55, 0x30, af, 0x02, -1},
+      {0xAA, 0x30, af, 0x10, 1}, {0xAA, 0x30, af, 0x10, 2}, {0xAA, 0x30, af, 0x10, 3},
+      {0xAA, 0x30, af, 0x10, 5}, {0xAA, 0x30, af, 0x02, -1},
+  };
+  for (const auto& s : steps) {
+    const uint8_t di[3] = {0x03, s.d1, s.d2};
+    EXPECT_EQ(Ind_Disp_AreaA_Data_Anl_Routine(&d, di, 0, 0, s.shown, &err), s.eff) << std::hex << int(s.d1);
+    EXPECT_EQ(d.cAfEvent, s.ev) << std::hex << int(s.d1);
+  }
+  // S1 = 1 with bit 7 of ucDinfo[1] over the rotator: it uses the map.
+  const struct { uint8_t d1; uint32_t shown; uint8_t use; } rot[] = {
+      {0x80, 0x03850000, 1}, {0x00, 0x03850000, 0}, {0x80, 0x00010000, 0},
+  };
+  for (const auto& r : rot) {
+    IndDecoded dd{};
+    dd.ucS1 = 1;
+    const uint8_t di[3] = {0x01, r.d1, 0};
+    EXPECT_EQ(Ind_Disp_AreaA_Data_Anl_Routine(&dd, di, 0, 0, r.shown, &err), 0x28);
+    EXPECT_EQ(dd.ucRotatorMapUse, r.use);
+    if (r.d1 & 0x80) {
+      EXPECT_EQ(dd.uRotatorMapMode, r.shown);
+    }
+  }
+}
+
+TEST(DisplayOrigin, WindowOriginFromPlatformConf) {
+  // auto (or no key): 0 on a screen exactly 480 lines high so that the key
+  // bar's two-line labels are whole, 10 (the unit's) on taller screens.
+  const struct { const char* v; int h, y; bool bad; } cases[] = {
+      {nullptr, 480, 0, false}, {"", 480, 0, false},   {"auto", 480, 0, false},
+      {nullptr, 490, 10, false}, {"auto", 600, 10, false}, {nullptr, 1080, 10, false},
+      {"10", 480, 10, false},    {"0", 600, 0, false},     {"25", 480, 25, false},
+      {"1000", 480, 1000, false}, {"1001", 480, 0, true},  {"-1", 600, 10, true},
+      {"99999999999999999999", 480, 0, true}, {"1 0", 480, 0, true}, {"x", 600, 10, true},
+  };
+  for (const auto& c : cases) {
+    bool bad = !c.bad;
+    EXPECT_EQ(Ind_Window_OriginY(c.v, c.h, &bad), c.y) << (c.v ? c.v : "(none)") << " " << c.h;
+    EXPECT_EQ(bad, c.bad) << (c.v ? c.v : "(none)");
   }
 }
 

@@ -1,6 +1,10 @@
 // The colour file and the bitmap-font layout.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
 
 #include "ctrlmain/display/core/BitmapFont.h"
@@ -60,6 +64,87 @@ TEST(DisplayColorDef, MissingFileAndLongLines) {
   cd.Parse(longline);
   EXPECT_EQ(cd.colors().size(), 1u);
   EXPECT_EQ(cd.groups().size(), 1u);
+}
+
+TEST(DisplayColorDef, OutOfRangeValuesAreSkippedNotOverflowed) {
+  // Each line alone: skipped (1) or taken (0); none may overflow.
+  const struct { const char* line; int skipped; size_t colours, elems; } cases[] = {
+      {"Color1=-2147483648,0,0", 0, 1, 0},        // components modulo 256: any 32-bit value
+      {"Color1=2147483647,-1,7", 0, 1, 0},
+      {"Color1=2147483648,0,0", 1, 0, 0},         // beyond 32 bits
+      {"Color1=99999999999999999999,0,0", 1, 0, 0},
+      {"Color-2147483648=1,2,3", 1, 0, 0},
+      {"Color2147483647=1,2,3", 0, 1, 0},
+      {"Color2147483648=1,2,3", 1, 0, 0},
+      {"Color1=1,2", 1, 0, 0},
+      {"Color1=1,,2,3", 1, 0, 0},
+      {"[2]\n1=-2147483648,1,1,1,1", 1, 0, 0},  // colour numbers are 16-bit ids + 1
+      {"[2]\n1=1,1,1,1,32768", 1, 0, 0},
+      {"[2]\n1=0,1,1,1,1", 1, 0, 0},
+      {"[2]\n32767=32767,1,1,1,1", 0, 0, 1},
+      {"[2]\n32768=1,1,1,1,1", 1, 0, 0},
+      {"[2]\n-2147483648=1,1,1,1,1", 1, 0, 0},
+      {"[-2147483648]\n1=1,1,1,1,1", 0, 0, 1},
+      {"[2147483648]\n1=1,1,1,1,1", 2, 0, 0},    // bad group: its lines fall outside any group
+      {"[2]\n1 = 3 , 3 , 3 , 3 , 3", 0, 0, 1},
+  };
+  for (const auto& c : cases) {
+    ColorDef cd;
+    EXPECT_EQ(cd.Parse(c.line), c.skipped) << c.line;
+    EXPECT_EQ(cd.skipped(), c.skipped) << c.line;
+    EXPECT_EQ(cd.colors().size(), c.colours) << c.line;
+    size_t elems = 0;
+    for (const auto& g : cd.groups()) elems += g.elems.size();
+    EXPECT_EQ(elems, c.elems) << c.line;
+  }
+  ColorDef cd;
+  cd.Parse("Color1=-2147483648,-1,256");
+  EXPECT_EQ(cd.colors()[0].red, 0);
+  EXPECT_EQ(cd.colors()[0].green, 255 * 257);
+  EXPECT_EQ(cd.colors()[0].blue, 0);
+}
+
+TEST(DisplayColorDef, UnusableOwnFileFallsBackToTheShippedOne) {
+  testutil::TempDir wd{"colordef"};
+  const std::string shipped = std::string(SIDECAR_ASSETS_DIR) + "/ColorDef.txt";
+  const std::string own = wd.path() + "/ColorDef.txt";
+  ColorDef ref;
+  ASSERT_TRUE(ref.Load(shipped));
+  const struct { const char* name; const char* text; int which, skipped; } cases[] = {
+      {"empty", "", 2, 0},
+      {"comments", "# nothing\n\n", 2, 0},
+      {"garbage", "\x01\x02garbage\nColor=1\n[x]\n", 2, 3},
+      {"group only", "[4]\n", 2, 0},
+      {"one colour", "Color1=1,2,3\nnonsense\n", 1, 1},
+      {"missing", nullptr, 2, -1},
+      {"directory", nullptr, 2, -1},
+      {"fifo", nullptr, 2, -1},
+  };
+  for (const auto& c : cases) {
+    std::remove(own.c_str());
+    rmdir(own.c_str());
+    if (c.text) testutil::WriteFile(own, c.text);
+    if (std::string(c.name) == "directory") {
+      ASSERT_EQ(mkdir(own.c_str(), 0755), 0);
+    }
+    if (std::string(c.name) == "fifo") {
+      ASSERT_EQ(mkfifo(own.c_str(), 0644), 0);
+    }
+    ColorDef cd;
+    int allocs = 0;
+    auto alloc = [&](uint16_t, uint16_t, uint16_t) { return uint32_t(++allocs); };
+    const ColorDef::Source src = cd.LoadOrShipped(own, shipped, alloc);
+    EXPECT_EQ(src.which, c.which) << c.name;
+    EXPECT_EQ(src.own_skipped, c.skipped) << c.name;
+    EXPECT_EQ(size_t(allocs), cd.colors().size()) << c.name;  // only the file kept
+    EXPECT_EQ(cd.colors().size(), c.which == 2 ? ref.colors().size() : 1u) << c.name;
+  }
+  // Neither file usable: an empty table, every lookup 0.
+  ColorDef cd;
+  EXPECT_EQ(cd.LoadOrShipped(wd.path() + "/none", wd.path() + "/none2").which, 0);
+  EXPECT_TRUE(cd.Empty());
+  std::remove(own.c_str());
+  rmdir(own.c_str());
 }
 
 TEST(DisplayColorDef, ShippedFileHasTheScreensGroups) {

@@ -211,8 +211,10 @@ TEST_F(ScopeScreens, NarrowWindowRectangleClamped) {
   Scope(0x06, 0x80, Carrier(0.5, 60));
   const int x0 = 22 + 561 - 187;
   const uint32_t red = 0xFF0000u;
-  EXPECT_TRUE(Poll([&] { return Px(kC_X + x0, RowY(100)) == red && Px(kC_X + x0 + 374, RowY(100)) == red; }))
-      << std::hex << Px(kC_X + x0, RowY(100));
+  // The rectangle is n = 375 wide: its right edge at x0 + 375.
+  EXPECT_TRUE(Poll([&] { return Px(kC_X + x0, RowY(100)) == red && Px(kC_X + x0 + 375, RowY(100)) == red; }))
+      << std::hex << Px(kC_X + x0, RowY(100)) << " " << Px(kC_X + x0 + 375, RowY(100));
+  EXPECT_NE(Px(kC_X + x0 + 374, RowY(100)), red);
   // The carrier in the middle of the window's points: column x0 + 187.
   EXPECT_EQ(Px(kC_X + x0 + 187, RowY(150)), SpAna_ColourSet(0)->level_rgb);
   // Nothing drawn left of the window.

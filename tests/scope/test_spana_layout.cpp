@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "ctrlmain/scope/core/SpAnaLayout.h"
 #include "ctrlmain/scope/core/SpAnaStatus.h"
@@ -203,7 +204,9 @@ TEST(SpAnaLayout, DualStatusUsesOwnMarkerBit) {
   int err = 0;
   SpDualStatus b = SpAna_DualStatus(s, 1, &err);
   EXPECT_STREQ(b.freq.text, "14.195.000 MHz");
-  EXPECT_STREQ(b.type.text, "");
+  EXPECT_STREQ(b.type.text, "  NORMAL   ");  // the radio's type 16 reads NORMAL
+  EXPECT_EQ(b.type.x, 150);
+  EXPECT_EQ(b.type.y, 45);
   EXPECT_EQ(b.span.x, 104);
   EXPECT_STREQ(SpAna_DualStatus(s, 0, &err).freq.text, "");
   EXPECT_EQ(err, 0);
@@ -274,3 +277,45 @@ TEST(SpAnaStatus, MarkersOnlyDecision) {
 }
 
 }  // namespace
+
+namespace {
+// Columns of the items of a kind and receiver, in plan order.
+std::vector<int> xs(const SpMarkPlan& p, int kind, int rx) {
+  std::vector<int> v;
+  for (int i = 0; i < p.n; ++i)
+    if (p.it[i].kind == kind && p.it[i].rx == rx) v.push_back(p.it[i].x);
+  return v;
+}
+}  // namespace
+
+TEST(SpAnaLayout, MarkerOnlyUpdatePositions) {
+  using V = std::vector<int>;
+  // Single screen, centre mode: the marker-only update draws the own tag
+  // again at (394, 0) and the own line at 399; fixed mode has no such extra.
+  Fix f(14100000, 14150000);
+  EXPECT_EQ(xs(SpAna_Single_Markers(f.s, f.dat, 0), MK_TAG, 0), V{391});
+  EXPECT_EQ(xs(SpAna_Single_Markers(f.s, f.dat, 0), MK_LINE, 0), V{396});
+  const SpMarkPlan u = SpAna_Single_Markers(f.s, f.dat, 0, true);
+  EXPECT_EQ(xs(u, MK_TAG, 0), (V{391, 394}));
+  EXPECT_EQ(xs(u, MK_LINE, 0), (V{396, 399}));
+  for (int i = 0; i < u.n; ++i)
+    if (u.it[i].kind == MK_TAG && u.it[i].rx == 0) {
+      EXPECT_EQ(u.it[i].y, 0);
+    }
+  Fix fx(14100000, 14150000);
+  fx.s.ucSpanaFixFlag = 1;
+  bcd(14000000, fx.s.ucMarkerVfo[0]);
+  fx.s.siMarkerOffsetNum[0] = 100;
+  EXPECT_EQ(xs(SpAna_Single_Markers(fx.s, fx.dat, 0, true), MK_LINE, 0), V{121});
+  // Narrow window: the own tag at 391 and, by the update that follows every
+  // drawing, at 394; the update alone puts the edge arrows at 773 and 16.
+  const SpWindow w = SpAna_Window(0x80, 374);
+  EXPECT_EQ(xs(SpAna_Window_Markers(f.s, f.dat, 0, w), MK_TAG, 0), (V{391, 394}));
+  Fix g(14100000, 14100000);
+  bcd(14100000 + 125334, g.dat.stDatTbl_DistancBand[1].ucVfo);  // off the right edge
+  EXPECT_EQ(xs(SpAna_Window_Markers(g.s, g.dat, 0, w), MK_ARROW_R, 1), V{770});
+  EXPECT_EQ(xs(SpAna_Window_Markers(g.s, g.dat, 0, w, true), MK_ARROW_R, 1), V{773});
+  bcd(14100000 - 125334, g.dat.stDatTbl_DistancBand[1].ucVfo);  // off the left edge
+  EXPECT_EQ(xs(SpAna_Window_Markers(g.s, g.dat, 0, w), MK_ARROW_L, 1), V{13});
+  EXPECT_EQ(xs(SpAna_Window_Markers(g.s, g.dat, 0, w, true), MK_ARROW_L, 1), V{16});
+}

@@ -11,6 +11,7 @@
 #include <X11/Xutil.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -169,14 +170,19 @@ class ScreensE2E : public ::testing::Test {
   }
 
   // The bar on the screen equals the rendering for (mode, flag).  The unit's
-  // windows sit 10 pixels down on the 480-line screen: the bar's top
-  // kVisible lines are on screen.
-  static constexpr int kVisible = 480 - (10 + 448);
+  // windows start at y 0 on a 480-line screen (Platform.conf default), so
+  // the whole 32-line bar is on screen; on a taller one they sit 10 down.
   bool BarMatches(uint32_t mode, uint8_t flag, bool keep_artefacts) {
+    const int height = DisplayHeight(dpy_, DefaultScreen(dpy_));
+    const int top = (height == 480 ? 0 : 10) + 448;
+    const int kVisible = std::min(32, height - top);
+    if (height == 480) {
+      EXPECT_EQ(kVisible, 32);
+    }
     IndAreaD_Paint(dpy_, pix_, gc_, res_, mode, flag);
     XSync(dpy_, False);
     XImage* want = XGetImage(dpy_, pix_, 0, 0, 800, kVisible, AllPlanes, ZPixmap);
-    XImage* got = XGetImage(dpy_, DefaultRootWindow(dpy_), 0, 10 + 448, 800, kVisible, AllPlanes,
+    XImage* got = XGetImage(dpy_, DefaultRootWindow(dpy_), 0, top, 800, kVisible, AllPlanes,
                             ZPixmap);
     bool same = want && got;
     for (int y = 0; same && y < kVisible; ++y)

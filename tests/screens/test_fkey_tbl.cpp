@@ -130,3 +130,23 @@ TEST(FuncKeyTbl, PlacementInTheBar) {
       }
     }
 }
+
+TEST(FuncKeyTbl, ReferenceKeyFollowsTheScopeFramesModel) {
+  // "REFRESH" (key 7 of the scope's pages 6 and 7) only while the radio's
+  // scope frames show it (second model); nothing else is ever left out.
+  const struct { uint32_t mode; int key; uint8_t ref; bool shown; } cases[] = {
+      {0x00010006, 6, 0, false}, {0x00010006, 6, 1, true},  {0x00010107, 6, 0, false},
+      {0x00010207, 6, 0, false}, {0x00010207, 6, 1, true},  {0x00010006, 5, 0, true},
+      {0x00010006, 7, 0, true},  {0x00010000, 6, 0, true},  {0x00010001, 6, 0, true},
+      {0x00010404, 6, 0, true},  {0x02590006, 6, 0, true},  {0x01F50007, 6, 0, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Ind_AreaD_KeyShown(c.mode, c.key, c.ref), c.shown) << std::hex << c.mode << " " << c.key;
+    bool err = false;
+    const FKeyRow* row = Ind_AreaD_Labels(c.mode, 1, &err);
+    ASSERT_NE(row, nullptr);
+    if (!c.shown) {
+      EXPECT_EQ(Text((*row)[c.key]), "REFRESH");
+    }
+  }
+}

@@ -265,6 +265,54 @@ TEST_F(Dispatch, TemperatureAndRotatorFrames) {
   EXPECT_EQ(c.bScreenState, 2);
 }
 
+TEST_F(Dispatch, RotatorShowsItsMapWhileItsModeIsTwo) {
+  // ucMode 2 of the rotator data: sub-screen 1 (the map), on a screen change
+  // and on the rotator's own page moves alike.
+  const struct { uint32_t shown; uint8_t eff, rot_mode, rot; uint32_t to; } cases[] = {
+      {0x02590000, 0x40, 2, 1, 0x03850100}, {0x02590000, 0x41, 2, 2, 0x03850101},
+      {0x02590000, 0x40, 1, 1, 0x03850000}, {0x02590000, 0x42, 0, 3, 0x03850002},
+      {0x03850000, 0x40, 2, 2, 0x03850101}, {0x03850101, 0x40, 1, 3, 0x03850002},
+  };
+  for (const auto& k : cases) {
+    Show(k.shown);
+    ScrFrame f;
+    f.cmd = k.shown == 0x02590000 ? 0x02 : k.eff;
+    f.eff_cmd = k.eff;
+    f.rot_mode = k.rot_mode;
+    f.rot_rotator_mode = k.rot;
+    fx.Clear();
+    ASSERT_EQ(IndMain_Data_Anl_Screen(&c, f, &fx), 0);
+    EXPECT_EQ(c.bScreenMode, k.to) << std::hex << k.shown << " " << int(k.eff);
+  }
+}
+
+TEST_F(Dispatch, SynchronisationPanels) {
+  // At synchronisation the panels are raised and redrawn, BC or B and C; the
+  // rotator's map (sub-screen 1) gets nothing.
+  const struct { uint32_t mode; int raise_bc, raise_b, raise_c; bool bc, b, c; } cases[] = {
+      {0x00010202, 1, 0, 0, true, false, false}, {0x03210000, 1, 0, 0, true, false, false},
+      {0x03850100, 0, 0, 0, false, false, false}, {0x03850000, 0, 1, 1, false, true, true},
+      {0x02590000, 0, 1, 1, false, true, true}, {0x00010000, 0, 1, 1, false, true, true},
+  };
+  for (const auto& k : cases) {
+    fx.Clear();
+    Scr_Sync_Panels(k.mode, RD_ALL, &fx);
+    int rbc = 0, rb = 0, rc = 0;
+    for (int i = 0; i < fx.n; ++i)
+      if (fx.e[i].kind == EFF_RAISE) {
+        rbc += fx.e[i].area == SA_BC;
+        rb += fx.e[i].area == SA_B;
+        rc += fx.e[i].area == SA_C;
+      }
+    EXPECT_EQ(rbc, k.raise_bc) << std::hex << k.mode;
+    EXPECT_EQ(rb, k.raise_b) << std::hex << k.mode;
+    EXPECT_EQ(rc, k.raise_c) << std::hex << k.mode;
+    EXPECT_EQ(fx.HasRedraw(SA_BC, RD_ALL), k.bc) << std::hex << k.mode;
+    EXPECT_EQ(fx.HasRedraw(SA_B, RD_ALL), k.b) << std::hex << k.mode;
+    EXPECT_EQ(fx.HasRedraw(SA_C, RD_ALL), k.c) << std::hex << k.mode;
+  }
+}
+
 TEST_F(Dispatch, MenuAndMemoryBlocksOnlyOnTheirPages) {
   Show(0x02BD0002);
   ASSERT_EQ(Data(0x34), 0);
@@ -398,6 +446,25 @@ TEST_F(Dispatch, DirectScopeViewChoice) {
   ASSERT_EQ(Data(0x04, 0x20), 0);  // kept: refresh
   EXPECT_EQ(Actions(), V{"Ind_Dips_Method_SpAna_Dual_Scope"});
   EXPECT_EQ(Data(0x04, 0x60), 1);  // top bits 011: refused
+}
+
+TEST_F(Dispatch, MarkerViewRequestMovesTheShownViewIntoItsMarkerRow) {
+  // A status frame whose effective command became 0x04 (marker view asked
+  // for): event 0 on the view's row, then nothing more while it is shown.
+  const struct { uint32_t shown; uint8_t mode0; uint32_t mode; int16_t state; } cases[] = {
+      {0x00010000, 0x00, 0x00010001, 1}, {0x00010006, 0x00, 0x00010001, 1},
+      {0x00010100, 0x10, 0x00010101, 3}, {0x00010202, 0x20, 0x00010203, 5},
+      {0x00010307, 0x30, 0x00010303, 7},
+  };
+  for (const auto& k : cases) {
+    Show(k.shown);
+    ASSERT_EQ(Status(0x00, 0x04, k.mode0), 0);
+    EXPECT_EQ(c.bScreenMode, k.mode) << std::hex << k.shown;
+    EXPECT_EQ(c.bScreenState, k.state);
+    ASSERT_EQ(Status(0x00, 0x04, k.mode0), 0);  // already shown: kept
+    EXPECT_EQ(c.bScreenMode, k.mode);
+    EXPECT_EQ(c.bScreenState, k.state);
+  }
 }
 
 TEST_F(Dispatch, FunctionBarFlagTellsAreaDOnlyOnChange) {

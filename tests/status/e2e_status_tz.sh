@@ -36,7 +36,7 @@ SCN
   for _ in $(seq 60); do
     xwd -silent -root -display "$DISPLAY" | convert xwd:- "$ART/tz-$tag-full.png"
     # The clock panel of the blue scheme is drawn.
-    if [ "$(probe "$ART/tz-$tag-full.png" 600 95)" = "18,41,77" ]; then ok=0; break; fi
+    if [ "$(probe "$ART/tz-$tag-full.png" 600 85)" = "18,41,77" ]; then ok=0; break; fi
     sleep 0.5
   done
   local m1 m2
@@ -49,7 +49,7 @@ SCN
   SIM=
   rm -rf "$WD"
   WD=
-  [ $ok = 0 ] || { echo "status strip not drawn under TZ=$tz: $(probe "$ART/tz-$tag-full.png" 600 95)"; return 1; }
+  [ $ok = 0 ] || { echo "status strip not drawn under TZ=$tz: $(probe "$ART/tz-$tag-full.png" 600 85)"; return 1; }
   [ "$m1" = "$m2" ] && MINUTE=$m1 || MINUTE="turned"
 }
 

@@ -36,11 +36,27 @@ class ColorDef {
   // pixel 0).  Returns the number of lines skipped as malformed.
   int Parse(const std::string& text,
             const std::function<uint32_t(uint16_t, uint16_t, uint16_t)>& allocate = nullptr);
-  // Reads and parses a file; false when it cannot be read (the table stays empty).
+  // Reads and parses a file; false when it cannot be read or is not a
+  // regular file (the table stays empty).
   bool Load(const std::string& path,
             const std::function<uint32_t(uint16_t, uint16_t, uint16_t)>& allocate = nullptr);
   void Clear() { colors_.clear(); groups_.clear(); }
   bool Empty() const { return colors_.empty() && groups_.empty(); }
+  // True when the table holds a colour or an element.
+  bool Usable() const;
+  // Lines skipped as malformed by the last Parse or Load.
+  int skipped() const { return skipped_; }
+
+  // The working directory's file, or the shipped one when that cannot be
+  // read or holds nothing usable.  Colours are allocated only for the file
+  // kept.  which: 0 none usable, 1 own, 2 shipped; own_skipped: lines of the
+  // own file skipped (-1 when it could not be read).
+  struct Source {
+    int which = 0;
+    int own_skipped = -1;
+  };
+  Source LoadOrShipped(const std::string& own, const std::string& shipped,
+                       const std::function<uint32_t(uint16_t, uint16_t, uint16_t)>& allocate = nullptr);
 
   // Pixel of the element's colour in the mode; 0 when the mode is out of
   // range or the group, element or colour is unknown.
@@ -54,4 +70,5 @@ class ColorDef {
  private:
   std::vector<ColorDefColor> colors_;
   std::vector<ColorDefGroup> groups_;
+  int skipped_ = 0;
 };

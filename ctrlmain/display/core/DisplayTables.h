@@ -146,6 +146,11 @@ struct IndDecoded {
   uint8_t ucCWT[73];        // CW trainer data
   uint8_t ucMenu[396];      // menu list data
   uint8_t ucMem1[225];      // memory-channel list data
+  uint8_t ucRotatorMapUse;  // S1 1 asked with bit 7 of ucDinfo[1] over the rotator: it uses the map
+  uint32_t uRotatorMapMode; // the mode word remembered for that map use
+  uint8_t ucAfSet[5];       // audio scope settings last seen: mode, source, att, level, sweep
+  uint8_t ucAfSetValid;     // ucAfSet holds a status frame's settings
+  int8_t cAfEvent;          // screen event of a changed audio setting (1, 2, 3, 5, 6), -1 none
 };
 
 // What the band-scope screens draw from: the drawing fields of the scope

@@ -1,6 +1,7 @@
 #include "ctrlmain/display/core/IndLogic.h"
 
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -75,19 +76,6 @@ const IndCell Ind_Matrix[IND_STATES][IND_EVENTS] = {
     ROW(7), ROW(8), ROW(9), ROW(10), ROW(11), ROW(12), ROW(13),
 #undef ROW
 };
-
-const char* Ind_Action_Name(IndAction a) {
-  static const char* const names[IND_ACTIONS] = {
-      "Ind_Method_Reject", "Ind_Method_IndA_Wakeup", "Ind_Method_IndB_Wakeup",
-      "Ind_Method_IndC_Wakeup", "Ind_Method_IndBC_Wakeup", "Ind_Method_IndD_Wakeup",
-      "Ind_Method_IndM_TermReq_Send", "Ind_Method_IndA_TermReq_Send",
-      "Ind_Method_IndB_TermReq_Send", "Ind_Method_IndC_TermReq_Send",
-      "Ind_Method_IndBC_TermReq_Send", "Ind_Method_IndD_TermReq_Send",
-      "Ind_Method_IndMABCD_TermReq_Send", "Ind_Method_IndM_StatReq_Send",
-      "Ind_Method_Ctrl_StatAns_Send", "Ind_Method_Ctrl_IdolInd_Send",
-      "Ind_Method_Ctrl_TermAns_Send", "Ind_Method_Ctrl_ErrInd_Send", "Ind_Method_Analize"};
-  return unsigned(a) < IND_ACTIONS ? names[a] : "?";
-}
 
 IndCell Ind_Matrix_Cell(int state, int event) {
   if (state < 0 || state >= IND_STATES || event < 0 || event >= IND_EVENTS)
@@ -197,6 +185,7 @@ bool ColorMode_Update(IndDecoded* dec, uint8_t dinfo0) {
 uint8_t Ind_Disp_AreaA_Data_Anl_Routine(IndDecoded* dec, const uint8_t dinfo[3], uint8_t mode0,
                                         uint8_t rotator_mode, uint32_t screen_mode, bool* err) {
   *err = false;
+  dec->cAfEvent = -1;
   const uint8_t s1 = dinfo[0] & 0x0F;
   if (s1 < 1 || s1 > 9) {
     *err = true;
@@ -214,7 +203,13 @@ uint8_t Ind_Disp_AreaA_Data_Anl_Routine(IndDecoded* dec, const uint8_t dinfo[3],
   const uint32_t sub = Screen_Sub(screen_mode);
   const uint8_t page = dinfo[1] >> 6;
   switch (s1) {
-    case 1: return shown == SCR_WORLDMAP ? 0x02 : 0x28;
+    case 1:
+      if (shown == SCR_WORLDMAP) return 0x02;
+      // Bit 7 of ucDinfo[1]: the rotator asks for the map; the mode it was
+      // asked from is kept for the rotator's map use.
+      dec->ucRotatorMapUse = (dinfo[1] & 0x80) && shown == SCR_ROTATOR ? 1 : 0;
+      if (dinfo[1] & 0x80) dec->uRotatorMapMode = screen_mode;
+      return 0x28;
     case 2: {
       const uint8_t top = mode0 >> 5;
       uint8_t want;
@@ -223,10 +218,37 @@ uint8_t Ind_Disp_AreaA_Data_Anl_Routine(IndDecoded* dec, const uint8_t dinfo[3],
       else if (top == 1 || top == 2) { want = 0x05; group = 1; }
       else if (top == 4 || top == 5 || top == 6) { want = 0x06; group = 2; }
       else { *err = true; return 0x02; }
-      if (shown == SCR_SCOPE && (sub >> 1) == group) return 0x02;
+      if (shown == SCR_SCOPE && (sub >> 1) == group) {
+        // Bit 7 of ucDinfo[1]: the radio shows the marker view of a single or
+        // dual view (pages 0x01 / 0x03); 0x04 moves the shown view into it.
+        const uint32_t marker_page = group == 0 ? 0x01 : 0x03;
+        if ((dinfo[1] & 0x80) && group < 2 && (screen_mode & 0xFF) != marker_page) return 0x04;
+        return 0x02;
+      }
       return want;
     }
-    case 3: return shown == SCR_AFSCOPE ? 0x02 : 0x10;
+    case 3: {
+      // The audio scope's settings: spectrum mode (bits 7-6), source (1-0),
+      // attenuator (5-4), waveform level (3-2) of ucDinfo[1], sweep (high
+      // nibble of ucDinfo[2]).  While the audio scope is shown a change of
+      // one becomes the event of its key (one setting per frame).
+      const uint8_t now[5] = {uint8_t(dinfo[1] >> 6), uint8_t(dinfo[1] & 3),
+                              uint8_t((dinfo[1] >> 4) & 3), uint8_t((dinfo[1] >> 2) & 3),
+                              uint8_t(dinfo[2] >> 4)};
+      static constexpr int8_t kAfEvent[5] = {1, 2, 3, 5, 6};
+      if (shown != SCR_AFSCOPE || !dec->ucAfSetValid) {
+        memcpy(dec->ucAfSet, now, sizeof now);
+        dec->ucAfSetValid = 1;
+        return shown == SCR_AFSCOPE ? 0x02 : 0x10;
+      }
+      for (int i = 0; i < 5; ++i)
+        if (now[i] != dec->ucAfSet[i]) {
+          dec->ucAfSet[i] = now[i];
+          dec->cAfEvent = kAfEvent[i];
+          return 0x10;
+        }
+      return 0x02;
+    }
     case 4: return shown == SCR_LOGBOOK ? 0x02 : 0x18;
     case 5: return shown == SCR_TEMPSWR ? 0x02 : 0x20;
     case 6:
@@ -243,22 +265,24 @@ uint8_t Ind_Disp_AreaA_Data_Anl_Routine(IndDecoded* dec, const uint8_t dinfo[3],
   }
 }
 
-uint32_t Ind_Disp_Next_ScreenMode(uint8_t eff_cmd, uint8_t mode0) {
-  const uint32_t rx = (mode0 >> 4) & 1;
-  switch (eff_cmd) {
-    case 0x03: case 0x07: case 0x0A: return 0x00010000u | (rx << 8);
-    case 0x05: case 0x08: case 0x0B: return 0x00010000u | ((2 + rx) << 8);
-    case 0x06: case 0x09: case 0x0C: return 0x00010000u | ((4 + rx) << 8);
-    case 0x10: return 0x05DD0000u;
-    case 0x18: return 0x01F50000u;
-    case 0x20: return 0x03E90000u;
-    case 0x28: return 0x02590000u;
-    case 0x30: case 0x31: case 0x32: return 0x02BD0000u | uint32_t(eff_cmd - 0x30);
-    case 0x38: case 0x39: case 0x3A: return 0x03210000u | uint32_t(eff_cmd - 0x38);
-    case 0x40: case 0x41: case 0x42: return 0x03850000u | uint32_t(eff_cmd - 0x40);
-    case 0x50: return 0x06A50000u;
-    default: return 0;
+
+int Ind_Window_OriginY(const char* value, int screen_height, bool* bad) {
+  *bad = false;
+  const int automatic = screen_height == 480 ? 0 : IND_ORIGIN_Y;
+  if (!value || !*value || strcmp(value, "auto") == 0) return automatic;
+  int v = 0;
+  for (const char* p = value; *p; ++p) {
+    if (*p < '0' || *p > '9' || v > 1000) {
+      *bad = true;
+      return automatic;
+    }
+    v = v * 10 + (*p - '0');
   }
+  if (v > 1000) {
+    *bad = true;
+    return automatic;
+  }
+  return v;
 }
 
 bool Is_CaptureRequest(const uint8_t* frame, int len) {

@@ -90,7 +90,30 @@ int Ind_Disp_ChData_Anl_Routine(const uint8_t ch[10], ZB410Q_DATATABLE* dat, Ind
   return rc;
 }
 
-int Ind_Disp_ScopeFlag1_Anl_Routine(const uint8_t flag[20], ZB410Q_DATATABLE* dat, DecodeErrs* e) {
+namespace {
+// Operating mode codes 1 LSB, 2 USB, 4 CW, 5 AM, 6 FM, 8 RTTY, 9 PKT (3 and 7
+// are no modes): the width knob's range and its initial value, narrow and wide.
+constexpr BandWidthCheck kNoMode{0xFF, 0xFF};
+constexpr BandWidthCheck kBandWidth[2][10] = {
+    {kNoMode, {13, 6}, {13, 6}, kNoMode, {13, 4}, {0, 0}, {0, 0}, kNoMode, {13, 4}, {13, 4}},
+    {kNoMode, {31, 18}, {31, 18}, kNoMode, {31, 16}, {3, 1}, {1, 0}, kNoMode, {31, 11}, {31, 11}},
+};
+}  // namespace
+
+const BandWidthCheck* BandWidth_Check(uint8_t op_mode, uint8_t table) {
+  if (table > 1 || op_mode >= 10) return nullptr;
+  const BandWidthCheck* c = &kBandWidth[table][op_mode];
+  return c->max == 0xFF ? nullptr : c;
+}
+
+uint8_t BandWidth_Mark(uint8_t op_mode, const scope_data_tbl& t) {
+  if (t.ucBandWidth[1]) return BW_FIXED;
+  const BandWidthCheck* c = BandWidth_Check(op_mode, t.ucBandWidth[0]);
+  return c && t.ucWidth != c->initial ? BW_CHANGED : BW_INITIAL;
+}
+
+int Ind_Disp_ScopeFlag1_Anl_Routine(const uint8_t flag[20], ZB410Q_DATATABLE* dat, DecodeErrs* e,
+                                    const uint8_t* op_mode) {
   int rc = 0;
   auto bad = [&](uint8_t b) {
     e->Add("%02x", b);
@@ -127,10 +150,16 @@ int Ind_Disp_ScopeFlag1_Anl_Routine(const uint8_t flag[20], ZB410Q_DATATABLE* da
     // byte 8: width shift, sign in bit 7, knob index 0..64 in bits 6-0
     if ((b[8] & 0x7F) <= 64) t.ucShift = b[8];
     else bad(b[8]);
-    // byte 9: fixed 7, check table 6, band-width value 5-0
-    t.ucWidth = b[9] & 0x3F;
-    t.ucBandWidth[0] = (b[9] >> 6) & 1;
-    t.ucBandWidth[1] = (b[9] >> 7) & 1;
+    // byte 9: fixed 7, check table 6, band-width value 5-0, within the
+    // limit of the receiver's operating mode
+    const BandWidthCheck* bw = op_mode ? BandWidth_Check(op_mode[r], (b[9] >> 6) & 1) : nullptr;
+    if (bw && (b[9] & 0x3F) > bw->max) {
+      bad(b[9]);
+    } else {
+      t.ucWidth = b[9] & 0x3F;
+      t.ucBandWidth[0] = (b[9] >> 6) & 1;
+      t.ucBandWidth[1] = (b[9] >> 7) & 1;
+    }
   }
   return rc;
 }

@@ -31,8 +31,25 @@ int Ind_Disp_ModeData_Anl_Routine(const uint8_t mode[2], IndDecoded* dec, Decode
 // radio variant (01 or 10 = second model).
 int Ind_Disp_ChData_Anl_Routine(const uint8_t ch[10], ZB410Q_DATATABLE* dat, IndDecoded* dec,
                                 DecodeErrs* e);
-// First 20 bytes of ucFlag: 10 per receiver, main first.
-int Ind_Disp_ScopeFlag1_Anl_Routine(const uint8_t flag[20], ZB410Q_DATATABLE* dat, DecodeErrs* e);
+// First 20 bytes of ucFlag: 10 per receiver, main first.  With op_mode (the
+// receivers' operating mode codes, ucOpMode) the band-width value of byte 9
+// is checked against the mode's limit (BandWidth_Check); a value above it is
+// reported and the old one kept.
+int Ind_Disp_ScopeFlag1_Anl_Routine(const uint8_t flag[20], ZB410Q_DATATABLE* dat, DecodeErrs* e,
+                                    const uint8_t* op_mode = nullptr);
+
+// Band-width check tables of flag byte 9 (bit 6 selects the table: 0 narrow,
+// 1 wide), per operating mode code: the largest value and the mode's initial
+// value.  Null for a code that is no mode (no check).
+struct BandWidthCheck {
+  uint8_t max;
+  uint8_t initial;
+};
+const BandWidthCheck* BandWidth_Check(uint8_t op_mode, uint8_t table);
+// Band-width mark of a receiver: 2 not adjustable (bit 7 of byte 9), 1 changed
+// from the mode's initial narrow or wide value, 0 at it (or no table).
+enum : uint8_t { BW_INITIAL = 0, BW_CHANGED = 1, BW_FIXED = 2 };
+uint8_t BandWidth_Mark(uint8_t op_mode, const scope_data_tbl& t);
 // Keeps ucMode and the remaining flag bytes for the screens.
 int Ind_Disp_ScopeFlag2_Anl_Routine(const uint8_t mode[2], const uint8_t flag[32], IndDecoded* dec);
 

@@ -50,6 +50,13 @@ void Ind_SpAna_State_Init(SpAnaState& st) {
   st.ready = true;
 }
 
+uint8_t Ind_SpAna_DisplayKey_Leave(SpAnaState& st, uint32_t old_mode) {
+  if (Screen_No(old_mode) != SCR_SCOPE) return 0;
+  display_key(st);
+  const uint32_t sub = Screen_Sub(old_mode);
+  return sub == 2 || sub == 3 ? 0xA0 : 0x90;  // TID_AREA_BC : TID_AREA_C
+}
+
 void Ind_SpAna_DrawingState_Reset(SpAnaState& st) {
   st.tbl.ucSingleDarwPixmapFlag[0] = st.tbl.ucSingleDarwPixmapFlag[1] = 0;
   st.tbl.ucDualDarwPixmapFlag[0] = st.tbl.ucDualDarwPixmapFlag[1] = 0;

@@ -10,6 +10,11 @@ void Ind_SpAna_State_Init(SpAnaState& st);
 // Runs the scope part of a matrix action; false when the action is not a
 // scope action (nothing changed).
 bool IndMain_Disp_Event_SpAna(ScrAction act, SpAnaState& st, EffectList* fx);
+// The display-key action of the scope view old_mode when it is left:
+// status-window bytes cleared, drawing state as at initialisation.  Returns
+// the task whose scope timer is then cancelled: Area C (0x90) for the single
+// and window views, Area BC (0xA0) for the dual view; 0 for other screens.
+uint8_t Ind_SpAna_DisplayKey_Leave(SpAnaState& st, uint32_t old_mode);
 // A scope view was entered or left: every picture is drawn afresh next time.
 void Ind_SpAna_DrawingState_Reset(SpAnaState& st);
 // Suspend or resume: QMB and refresh tables and both traces reset.

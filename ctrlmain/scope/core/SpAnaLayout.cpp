@@ -110,8 +110,14 @@ void SpAna_Polyline(const SpAnaGeom& g, const uint8_t* level, SpPoint out[SPANA_
   out[SCOPE_POINTS] = {int16_t(g.siBaseX + SCOPE_POINTS), out[SCOPE_POINTS - 1].y};
 }
 
-SpMarkPlan SpAna_Single_Markers(const IndScopeView& s, const ZB410Q_DATATABLE& dat, int t) {
-  return markers(s, dat, t, kSingleGeo, false);
+SpMarkPlan SpAna_Single_Markers(const IndScopeView& s, const ZB410Q_DATATABLE& dat, int t, bool update) {
+  SpMarkPlan p = markers(s, dat, t, kSingleGeo, false);
+  if (update && s.ucSpanaFixFlag != 1 && (t == 0 || t == 1)) {
+    const MarkGeo& g = kSingleGeo;
+    p.Add(MK_LINE, t, g.centre + 3, g.line_y, 1, g.line_h);
+    p.Add(MK_TAG, t, g.centre + 3 - g.tag_left, g.tag_y, g.tag, g.tag);
+  }
+  return p;
 }
 
 SpMarkPlan SpAna_Dual_Markers(const IndScopeView& s, const ZB410Q_DATATABLE& dat, int t) {
@@ -134,16 +140,17 @@ SpWindow SpAna_Window(uint8_t mode0, int16_t offset) {
   return w;
 }
 
-SpMarkPlan SpAna_Window_Markers(const IndScopeView& s, const ZB410Q_DATATABLE& dat, int t, const SpWindow& w) {
+SpMarkPlan SpAna_Window_Markers(const IndScopeView& s, const ZB410Q_DATATABLE& dat, int t, const SpWindow& w,
+                                bool update) {
   SpMarkPlan p;
   if ((t != 0 && t != 1) || w.n == 0) return p;
   const int o = 1 - t;
   const int col = Ind_AreaC_SpAna_Nml_MarkerTag2X_CTR(dat.stDatTbl_DistancBand[t].ucVfo,
                                                       dat.stDatTbl_DistancBand[o].ucVfo, s.ucSpan[t]);
   if (col == -1) {
-    p.Add(MK_ARROW_R, o, kSingleGeo.arrow_r, 2, 9, 9);
+    p.Add(MK_ARROW_R, o, update ? 773 : kSingleGeo.arrow_r, 2, 9, 9);
   } else if (col == -2) {
-    p.Add(MK_ARROW_L, o, kSingleGeo.arrow_l, 2, 9, 9);
+    p.Add(MK_ARROW_L, o, update ? 16 : kSingleGeo.arrow_l, 2, 9, 9);
   } else {
     const int left = w.x, right = w.x + w.n - 1;
     if (col != left && col != right && col != 396) {
@@ -153,6 +160,7 @@ SpMarkPlan SpAna_Window_Markers(const IndScopeView& s, const ZB410Q_DATATABLE& d
     p.Add(MK_TAG, o, col - 5, 0, 11, 11);
   }
   p.Add(MK_TAG, t, 391, 0, 11, 11);
+  p.Add(MK_TAG, t, 394, 0, 11, 11);
   return p;
 }
 
@@ -261,7 +269,8 @@ SpDualStatus SpAna_DualStatus(const IndScopeView& s, int t, int* errors) {
   if (t != 0 && t != 1) return d;
   d.background = s.ucSpanaFixFlag == 1 ? 2 : 0;
   bool ok;
-  const uint8_t type = s.ucDispType[t] == 16 ? 0 : s.ucDispType[t];
+  // The radio's display type 16 is shown (and processed) as NORMAL.
+  const uint8_t type = s.ucDispType[t] == 16 ? uint8_t(DISP_NORMAL) : s.ucDispType[t];
   const char* l = disp_type_label(type, &ok);
   if (!ok) ++*errors;
   if (*l) set_text(d.type, 150, 45, l);

@@ -44,13 +44,16 @@ struct SpMarkItem {
 };
 struct SpMarkPlan {
   int n = 0;
-  SpMarkItem it[6];
+  SpMarkItem it[8];
   void Add(uint8_t kind, int rx, int x, int y, int w, int h) {
-    if (n < 6) it[n++] = {kind, uint8_t(rx), int16_t(x), int16_t(y), uint16_t(w), uint16_t(h)};
+    if (n < 8) it[n++] = {kind, uint8_t(rx), int16_t(x), int16_t(y), uint16_t(w), uint16_t(h)};
   }
 };
-// Single screen of trace t (pixmap coordinates).
-SpMarkPlan SpAna_Single_Markers(const IndScopeView& s, const ZB410Q_DATATABLE& dat, int t);
+// Single screen of trace t (pixmap coordinates).  update: the marker-only
+// update, which in centre mode also draws the own tag at (394, 0) and the own
+// line at 399.
+SpMarkPlan SpAna_Single_Markers(const IndScopeView& s, const ZB410Q_DATATABLE& dat, int t,
+                                bool update = false);
 // Dual screen half of trace t (coordinates of its 800 x 176 pixmap).
 SpMarkPlan SpAna_Dual_Markers(const IndScopeView& s, const ZB410Q_DATATABLE& dat, int t);
 
@@ -63,8 +66,12 @@ struct SpWindow {
   const char* label = "";
 };
 SpWindow SpAna_Window(uint8_t mode0, int16_t offset);
-// The window picture's own line and the other receiver's marker.
-SpMarkPlan SpAna_Window_Markers(const IndScopeView& s, const ZB410Q_DATATABLE& dat, int t, const SpWindow& w);
+// The window picture's own tags and the other receiver's marker.  The own
+// tag is drawn at (391, 0) and again at (394, 0) by the incremental update
+// that follows every drawing; update: that update alone moving the other
+// receiver's marker, whose edge arrows then sit at 773 and 16.
+SpMarkPlan SpAna_Window_Markers(const IndScopeView& s, const ZB410Q_DATATABLE& dat, int t, const SpWindow& w,
+                                bool update = false);
 
 // Dual-screen marker columns (397 + b centre mode, 22 + b fixed), -1/-2 off the edges.
 int Ind_AreaBC_SpAna_Dual_MarkerTag2X_CTR(const uint8_t* centre_bcd, const uint8_t* marker_bcd, int span);
