@@ -25,7 +25,7 @@ quit
 SCN
 unit_radiosim "$WD/scenario.txt"
 unit_start
-strip() { convert "$OUT/screens/$1.png" -crop 800x100+0+0 +repage "$OUT/screens/$1-strip.png"; }
+strip() { convert "$OUT/screens/$1.png" -crop 800x96+0+0 +repage "$OUT/screens/$1-strip.png"; }
 probe() { convert "$OUT/screens/$1.png" -format "%[fx:int(255*p{600,85}.r)],%[fx:int(255*p{600,85}.g)],%[fx:int(255*p{600,85}.b)]" info:; }
 for _ in $(seq 60); do
   shot status-import >/dev/null
