@@ -68,24 +68,30 @@ void append_line(DbUpdateRun* run, const std::string& text) {
   close(fd);
 }
 
-// Reads a whole card file; false with a message code when it cannot.
-bool read_file(const std::string& path, std::string* out, int* code, bool* missing) {
+// Reads a whole card file; false with a message code (and a reason for a
+// person) when it cannot.  Only regular files are read: a FIFO or device
+// named like a card file would block the start, a symbolic link could point
+// anywhere.
+bool read_file(const std::string& path, std::string* out, int* code, bool* missing, std::string* why) {
   *missing = false;
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
     *missing = errno == ENOENT;
     *code = DBMSG_ERROR9;
+    *why = errno == ELOOP ? "a symbolic link, not read" : strerror(errno);
     return false;
   }
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
     *code = DBMSG_ERROR9;
+    *why = "not a regular file";
     return false;
   }
   if (size_t(st.st_size) > DB_FILE_MAX_BYTES) {
     close(fd);
     *code = DBMSG_EXCEEDS;
+    *why = "larger than " + std::to_string(DB_FILE_MAX_BYTES >> 20) + " MB";
     return false;
   }
   out->clear();
@@ -94,6 +100,7 @@ bool read_file(const std::string& path, std::string* out, int* code, bool* missi
     ssize_t n = read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
+      *why = strerror(errno);
       close(fd);
       *code = DBMSG_ERROR9;
       return false;
@@ -102,6 +109,7 @@ bool read_file(const std::string& path, std::string* out, int* code, bool* missi
     if (out->size() + size_t(n) > DB_FILE_MAX_BYTES) {
       close(fd);
       *code = DBMSG_EXCEEDS;
+      *why = "larger than " + std::to_string(DB_FILE_MAX_BYTES >> 20) + " MB";
       return false;
     }
     out->append(buf, size_t(n));
@@ -153,17 +161,24 @@ int SystemFile_Update_File(DbUpdateRun* run, int fileno, const char* workdir, ui
                            size_t len) {
   if (fileno < 0 || fileno >= DB_FILE_COUNT) return 0;
   uint8_t ez[RefFileSize(sizeof(earth_zone_vs_country_tbl))];
-  int code = DbUpdate_Parse(fileno, text, len, image, ez);
+  int line = 0;
+  int code = DbUpdate_Parse(fileno, text, len, image, ez, &line);
   if (code != DBMSG_NONE) {
     SystemFile_Update_Logging(run, fileno, code);
+    std::string where = cDbUpdateFileName[fileno];
+    if (line > 0) where += " line " + std::to_string(line);
+    run->details.push_back(where + ": " + cDbUpdateLogMesTbl[code]);
     return 0;
   }
   if (Ref_File_Write(workdir, kTarget[fileno], image) != 0) {
     SystemFile_Update_Logging(run, fileno, DBMSG_WRITE);
+    run->details.push_back(std::string(cDbUpdateFileName[fileno]) + ": cannot write " + kRefTables[kTarget[fileno]].file +
+                           " in " + workdir + " (" + cDbUpdateLogMesTbl[DBMSG_WRITE] + ")");
     return 0;
   }
   if (fileno == 3 && Ref_File_Write(workdir, REF_EARTH_ZONE_VS_COUNTRY, ez) != 0) {
     SystemFile_Update_Logging(run, fileno, DBMSG_WRITE_EZ);
+    run->details.push_back(std::string(cDbUpdateFileName[fileno]) + ": " + cDbUpdateLogMesTbl[DBMSG_WRITE_EZ]);
     return 0;
   }
   return 1;
@@ -200,12 +215,14 @@ void DbUpdate_Import_Files(DbUpdateRun* run, const char* card_root, const char* 
     int code = DBMSG_NONE;
     bool missing = false;
     int ok = 0;
-    if (read_file(path, &text, &code, &missing)) {
+    std::string why;
+    if (read_file(path, &text, &code, &missing, &why)) {
       ok = SystemFile_Update_File(run, f, workdir, image.get(), text.data(), text.size());
     } else if (missing) {
       continue;  // not on the card: nothing to do, no message
     } else {
       SystemFile_Update_Logging(run, f, code);
+      run->details.push_back(std::string(cDbUpdateFileName[f]) + ": " + why + " (" + cDbUpdateLogMesTbl[code] + ")");
     }
     int g = DbUpdate_Group(f);
     if (ok && run->ucUpdateKindSts[g] != 2) run->ucUpdateKindSts[g] = 1;

@@ -54,8 +54,11 @@ void delete_DoubleQuotationMark(char* text);
 // (REF_IMAGE_MAX bytes; bytes 0..67 are left alone) and, for the country file,
 // the whole Earth_Zone_Vs_Country image in ez_image (fresh header).  A line
 // with too few or malformed fields is DBMSG_ERROR2.  Returns DBMSG_NONE when
-// the table is complete, else the message code (nothing is to be written).
-int DbUpdate_Parse(int fileno, const char* text, size_t len, uint8_t* image, uint8_t* ez_image);
+// the table is complete, else the message code (nothing is to be written);
+// *line (when given) is then the 1-based number of the offending line, 0 when
+// the message is about the whole file.
+int DbUpdate_Parse(int fileno, const char* text, size_t len, uint8_t* image, uint8_t* ez_image,
+                   int* line = nullptr);
 
 // One run of the import: the error-file state and what happened.
 struct DbUpdateRun {
@@ -63,6 +66,9 @@ struct DbUpdateRun {
   bool date_written = false;
   bool title_written[3] = {};    // bUpdateKindLogSts
   std::vector<std::string> lines;  // the lines appended, in order
+  // The same problems for a person at a terminal, with the line number where
+  // there is one ("HXA_PREFIX.txt line 812: Error2."); never in the file.
+  std::vector<std::string> details;
   uint8_t ucUpdateKindSts[3] = {1, 0, 0};
   uint8_t popup = 0;             // 1 when something was imported (or tried)
 };

@@ -104,26 +104,31 @@ uint8_t clamp_u8(int v, int hi) { return uint8_t(v < 0 ? 0 : (v > hi ? hi : v));
 
 // Runs fn(line, index) over every non-empty line.  Returns DBMSG_NO_DATA when
 // there is none, the first code fn returns, or DBMSG_NONE.
+// On a code from fn, *line is the 1-based number of that line in the file.
 template <class F>
-int each_line(const char* text, size_t len, F fn) {
+int each_line(const char* text, size_t len, int* line, F fn) {
   const char* p = text;
   const char* end = text + len;
   const char* ls;
   size_t ll;
-  int i = 0;
+  int i = 0, number = 0;
   while (next_line(p, end, ls, ll)) {
+    ++number;
     if (ll == 0) continue;  // blank lines (a trailing CR LF) carry nothing
     int rc = fn(ls, ll, i);
-    if (rc != DBMSG_NONE) return rc;
+    if (rc != DBMSG_NONE) {
+      *line = number;
+      return rc;
+    }
     ++i;
   }
   return i == 0 ? DBMSG_NO_DATA : DBMSG_NONE;
 }
 
-int parse_prefix(const char* text, size_t len, prefix_tbl* t) {
+int parse_prefix(const char* text, size_t len, prefix_tbl* t, int* line) {
   put_ident(t, "PFIX");
   int count = 0;
-  int rc = each_line(text, len, [&](const char* s, size_t l, int i) {
+  int rc = each_line(text, len, line, [&](const char* s, size_t l, int i) {
     if (i >= PREFIX_MAX) return int(DBMSG_EXCEEDS);
     Line L;
     if (!split_text_first(s, l, 6, &L)) return int(DBMSG_ERROR2);
@@ -144,9 +149,9 @@ int parse_prefix(const char* text, size_t len, prefix_tbl* t) {
 
 // "TEXT lat lon x y" lines into entries of `cap`; store(i, line) fills one.
 template <class Store>
-int parse_positions(const char* text, size_t len, int cap, int* count_out, Store store) {
+int parse_positions(const char* text, size_t len, int cap, int* count_out, int* line, Store store) {
   int count = 0;
-  int rc = each_line(text, len, [&](const char* s, size_t l, int i) {
+  int rc = each_line(text, len, line, [&](const char* s, size_t l, int i) {
     if (i >= cap) return int(DBMSG_EXCEEDS);
     Line L;
     if (!split_text_first(s, l, 4, &L)) return int(DBMSG_ERROR2);
@@ -158,14 +163,14 @@ int parse_positions(const char* text, size_t len, int cap, int* count_out, Store
   return rc;
 }
 
-int parse_country(const char* text, size_t len, country_tbl* t, uint8_t* ez_image) {
+int parse_country(const char* text, size_t len, country_tbl* t, uint8_t* ez_image, int* line) {
   put_ident(t, "COUNTRY");
   memset(ez_image, 0, kRefTables[REF_EARTH_ZONE_VS_COUNTRY].file_size);
   File_header_Create(ez_image);
   auto* ez = reinterpret_cast<earth_zone_vs_country_tbl*>(ez_image + HEADER_SIZE);
   memcpy(ez->cTident, "EARTHCON", 8);  // all 8 bytes, no terminator
   int count = 0;
-  int rc = each_line(text, len, [&](const char* s, size_t l, int i) {
+  int rc = each_line(text, len, line, [&](const char* s, size_t l, int i) {
     if (i >= COUNTRY_MAX) return int(DBMSG_EXCEEDS);
     Line L;
     if (!split_text_last(s, l, 2, &L)) return int(DBMSG_ERROR2);
@@ -187,9 +192,9 @@ int parse_country(const char* text, size_t len, country_tbl* t, uint8_t* ez_imag
 
 // Block files: a head line per country, then `per` detail lines.
 template <class F, class C>
-int parse_blocks(const char* text, size_t len, int head_ints, int per, F detail, C count_of) {
+int parse_blocks(const char* text, size_t len, int* line, int head_ints, int per, F detail, C count_of) {
   int block = -1, in_block = per;
-  return each_line(text, len, [&](const char* s, size_t l, int) {
+  return each_line(text, len, line, [&](const char* s, size_t l, int) {
     Line L;
     if (in_block == per) {
       if (!split_text_last(s, l, head_ints, &L)) return int(DBMSG_ERROR2);
@@ -205,9 +210,9 @@ int parse_blocks(const char* text, size_t len, int head_ints, int per, F detail,
   });
 }
 
-int parse_county(const char* text, size_t len, country_vs_county_tbl* t) {
+int parse_county(const char* text, size_t len, country_vs_county_tbl* t, int* line) {
   put_ident(t, "COUNTY");
-  return parse_blocks(text, len, 6, COUNTY_MAX,
+  return parse_blocks(text, len, line, 6, COUNTY_MAX,
                       [t](const char* s, size_t l, int b, int k, Line* L) {
                         if (!split_text_last(s, l, 6, L)) return int(DBMSG_ERROR2);
                         county_data& c = t->stData[b].stCounty[k];
@@ -218,9 +223,9 @@ int parse_county(const char* text, size_t len, country_vs_county_tbl* t) {
                       [t](int b) { return &t->stData[b].ucCountyNum; });
 }
 
-int parse_city(const char* text, size_t len, country_vs_city_tbl* t) {
+int parse_city(const char* text, size_t len, country_vs_city_tbl* t, int* line) {
   put_ident(t, "CITY");
-  return parse_blocks(text, len, 4, CITY_MAX,
+  return parse_blocks(text, len, line, 4, CITY_MAX,
                       [t](const char* s, size_t l, int b, int k, Line* L) {
                         if (!split_text_last(s, l, 4, L)) return int(DBMSG_ERROR2);
                         country_vs_city_detail_data& c = t->stData[b].stCity[k];
@@ -244,19 +249,22 @@ void delete_DoubleQuotationMark(char* text) {
   memset(text + w, 0, len - w);
 }
 
-int DbUpdate_Parse(int fileno, const char* text, size_t len, uint8_t* image, uint8_t* ez_image) {
+int DbUpdate_Parse(int fileno, const char* text, size_t len, uint8_t* image, uint8_t* ez_image, int* line) {
+  int no_line = 0;
+  if (!line) line = &no_line;
+  *line = 0;
   if (fileno < 0 || fileno >= DB_FILE_COUNT || !image || (!text && len)) return DBMSG_ERROR9;
   static const RefTableId target[DB_FILE_COUNT] = {REF_PREFIX, REF_ENTITY, REF_GL, REF_COUNTRY, REF_COUNTY, REF_CITY};
   // Clear the table part (and the rounding bytes) of the buffer.
   memset(image + HEADER_SIZE, 0, kRefTables[target[fileno]].file_size - HEADER_SIZE);
   void* tbl = image + HEADER_SIZE;
   switch (fileno) {
-    case 0: return parse_prefix(text, len, static_cast<prefix_tbl*>(tbl));
+    case 0: return parse_prefix(text, len, static_cast<prefix_tbl*>(tbl), line);
     case 1: {
       auto* t = static_cast<entity_tbl*>(tbl);
       put_ident(t, "ENTITIY");
       int n = 0;
-      int rc = parse_positions(text, len, ENTITY_MAX, &n, [t](int i, const Line& L) {
+      int rc = parse_positions(text, len, ENTITY_MAX, &n, line, [t](int i, const Line& L) {
         entity_data& e = t->stData[i];
         put_text(e.cEntity_Name, sizeof e.cEntity_Name, L.text);
         e.siEntity_NorthLatitude = uint16_t(L.n[0]);
@@ -271,7 +279,7 @@ int DbUpdate_Parse(int fileno, const char* text, size_t len, uint8_t* image, uin
       auto* t = static_cast<gl_no_tbl*>(tbl);
       put_ident(t, "GL_NO");
       int n = 0;
-      int rc = parse_positions(text, len, GL_MAX, &n, [t](int i, const Line& L) {
+      int rc = parse_positions(text, len, GL_MAX, &n, line, [t](int i, const Line& L) {
         gl_no_data& e = t->stData[i];
         put_text(e.cGL_No, sizeof e.cGL_No, L.text);
         e.siGL_No_NorthLatitude = uint16_t(L.n[0]);
@@ -284,8 +292,8 @@ int DbUpdate_Parse(int fileno, const char* text, size_t len, uint8_t* image, uin
     }
     case 3:
       if (!ez_image) return DBMSG_ERROR9;
-      return parse_country(text, len, static_cast<country_tbl*>(tbl), ez_image);
-    case 4: return parse_county(text, len, static_cast<country_vs_county_tbl*>(tbl));
-    default: return parse_city(text, len, static_cast<country_vs_city_tbl*>(tbl));
+      return parse_country(text, len, static_cast<country_tbl*>(tbl), ez_image, line);
+    case 4: return parse_county(text, len, static_cast<country_vs_county_tbl*>(tbl), line);
+    default: return parse_city(text, len, static_cast<country_vs_city_tbl*>(tbl), line);
   }
 }

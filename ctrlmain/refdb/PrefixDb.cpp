@@ -11,6 +11,7 @@
 
 #include "common/Log.h"
 #include "common/Retry.h"
+#include "ctrlmain/refdb/PrefixIndex.h"
 
 namespace {
 
@@ -85,6 +86,21 @@ void fill_hit(const View& db, const prefix_data& p, zb410q_prefix_sel_rec* h) {
   if (const char* c = country_name(db, p)) copy_n(h->ucCountry, 30, c, 36);
   if (const char* c = city_name(db, p)) copy_n(h->ucCity, 20, c, 36);
 }
+
+}  // namespace
+
+const char* RefPrefix_CountryName(const RefPrefixDb& db, const prefix_data& p) { return country_name(view_of(db), p); }
+const char* RefPrefix_CityName(const RefPrefixDb& db, const prefix_data& p) { return city_name(view_of(db), p); }
+void RefPrefix_Hit(const RefPrefixDb& db, const prefix_data& p, zb410q_prefix_sel_rec* hit) {
+  View v = view_of(db);
+  if (!v.entity || !v.cqz || !v.ituz || !v.gl) {
+    memset(hit, 0, sizeof *hit);
+    return;
+  }
+  fill_hit(v, p, hit);
+}
+
+namespace {
 
 bool valid_db(const View& db) {
   return db.prefix && db.entity && db.cqz && db.ituz && db.gl;
@@ -184,6 +200,9 @@ int search_view(const View& db, const char* prefix, zb410q_prefix_sel_list* list
 int Ind_AreaC_LogBook_LogPrefixSel_ListCreate(const char* dir, const char* prefix,
                                               zb410q_prefix_sel_list* list, const PrefixSearchHooks* hooks) {
   list->uiNum = 0;
+  // While the logbook is open its tables are kept in memory.
+  int rc = RefPrefixCache_Search(dir, prefix, list, hooks);
+  if (rc >= 0) return rc;
   MappedTable p(dir, REF_PREFIX), e(dir, REF_ENTITY), c(dir, REF_CQZ), i(dir, REF_ITUZ), g(dir, REF_GL),
       co(dir, REF_COUNTRY), ci(dir, REF_CITY);
   View v{p.table<prefix_tbl>(), e.table<entity_tbl>(), c.table<cqz_no_tbl>(), i.table<ituz_no_tbl>(),

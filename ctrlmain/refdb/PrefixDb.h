@@ -34,6 +34,14 @@ struct RefPrefixDb {
 // 0 success, 1 failure (logged).
 int RefPrefixDb_Load(const char* dir, RefPrefixDb* db);
 
+// One entry as the search lists it (prefix cut to 4 characters, names to
+// the list's widths).
+void RefPrefix_Hit(const RefPrefixDb& db, const prefix_data& p, zb410q_prefix_sel_rec* hit);
+// The entry's country and city names (fields of 36 characters that may lack
+// their NUL), nullptr when it has none.
+const char* RefPrefix_CountryName(const RefPrefixDb& db, const prefix_data& p);
+const char* RefPrefix_CityName(const RefPrefixDb& db, const prefix_data& p);
+
 // Hooks of a running search: `stop` is polled before every entry (the
 // prefix-list break flag: true stops the search and empties the list);
 // `second_hit` is called once when the second hit is found (the entry screen
@@ -50,8 +58,9 @@ struct PrefixSearchHooks {
 // flag (the list is then empty).
 int RefPrefix_Search(const RefPrefixDb& db, const char* prefix, zb410q_prefix_sel_list* list,
                      const PrefixSearchHooks* hooks = nullptr);
-// The same, reading the tables from dir.  A failure to read them gives 1 and
-// an empty list.
+// The same over the tables of dir: those kept in memory while the logbook is
+// open (PrefixIndex.h), else read from the files.  A failure to read them
+// gives 1 and an empty list.
 int Ind_AreaC_LogBook_LogPrefixSel_ListCreate(const char* dir, const char* prefix,
                                               zb410q_prefix_sel_list* list,
                                               const PrefixSearchHooks* hooks = nullptr);

@@ -5,6 +5,8 @@
 // Data files besides the six card files (same line rules as the card files):
 //   REF_CQZ.txt, REF_ITUZ.txt   zone  lat  lon  mapx  mapy   (table index = line)
 //   REF_GMT_OFFSET.txt          seconds-east-of-UTC  summer-time-flag
+//   REF_EXACT_CALL.txt          whole call signs (CallLookup.h), copied as
+//                               Exact_Call_File when present
 #pragma once
 #include "ctrlmain/refdb/DbImport.h"
 
@@ -13,6 +15,10 @@ int RefDb_Write_Fixed_Tables(const char* workdir);
 // CQZ_No_File, ITUZ_No_File and Gmt_Offset_File from the data folder's files.
 // 0 success; 1 with a message in *err.
 int RefDb_Write_Zone_Tables(const char* datadir, const char* workdir, std::string* err);
+constexpr const char* REF_EXACT_CALL_DATA = "REF_EXACT_CALL.txt";
+// Exact_Call_File from the data folder's REF_EXACT_CALL.txt (checked line by
+// line first); nothing when the data folder has none.  0 success.
+int RefDb_Write_Exact_Calls(const char* datadir, const char* workdir, std::string* err);
 // Everything: the import of the six card files of datadir into workdir (no
 // error file is written into datadir; the lines are in run->lines), then the
 // other tables.  0 when every table was written.

@@ -1,5 +1,6 @@
 #include "ctrlmain/refdb/RefTables.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -90,11 +91,20 @@ int Ref_File_Stat(const char* dir, RefTableId id) {
   return File_Stat(dir, kRefTables[id].file);
 }
 
+namespace {
+std::atomic<uint32_t> g_generation{0};
+}
+
+uint32_t Ref_Tables_Generation() { return g_generation.load(std::memory_order_acquire); }
+void Ref_Tables_Changed() { g_generation.fetch_add(1, std::memory_order_acq_rel); }
+
 int Ref_File_Write(const char* dir, RefTableId id, const uint8_t* image) {
   if (!in_range(id, REF_TABLE_COUNT) || !image) return 1;
   // Temporary file, fsync, rename: a failure never leaves a half-written table.
-  if (File_Write_Atomic(dir, kRefTables[id].file, image, kRefTables[id].file_size) != 0)
-    return fail(id, OP_WRITE, kRefTables[id].file);
+  int rc = File_Write_Atomic(dir, kRefTables[id].file, image, kRefTables[id].file_size);
+  // Even a failed write may have replaced the file: copies in memory reload.
+  Ref_Tables_Changed();
+  if (rc != 0) return fail(id, OP_WRITE, kRefTables[id].file);
   return 0;
 }
 

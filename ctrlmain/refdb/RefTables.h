@@ -303,6 +303,11 @@ void Ref_Int_To_Bcd(int value, uint8_t bcd[2]);
 int Ref_File_Stat(const char* dir, RefTableId id);
 // Writes a whole image of kRefTables[id].file_size bytes atomically.
 int Ref_File_Write(const char* dir, RefTableId id, const uint8_t* image);
+// Counts the table writes of this process (every Ref_File_Write, import and
+// editor alike): copies of the tables kept in memory compare it to know when
+// to read them again.  Ref_Tables_Changed counts one more (other writers).
+uint32_t Ref_Tables_Generation();
+void Ref_Tables_Changed();
 // Reads the table part (kRefTables[id].table_size bytes at offset 68).
 int Ref_Info_Get(const char* dir, RefTableId id, void* table);
 

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "ctrlmain/refdb/RefDbInit.h"
+
+#include "ctrlmain/refdb/CallLookup.h"
 #include "ctrlmain/refdb/RefTables.h"
 
 namespace {
@@ -44,7 +46,7 @@ struct Img {
 };
 
 // Whole-file read of a small data file.
-bool slurp(const std::string& path, std::string* out) {
+bool slurp(const std::string& path, std::string* out, size_t max = 1u << 20) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   out->clear();
@@ -57,7 +59,7 @@ bool slurp(const std::string& path, std::string* out) {
       return n == 0;
     }
     out->append(b, size_t(n));
-    if (out->size() > (1u << 20)) {
+    if (out->size() > max) {
       close(fd);
       return false;
     }
@@ -217,5 +219,27 @@ int RefDb_Init_Workdir(const char* datadir, const char* workdir, DbUpdateRun* ru
     if (err) *err = "cannot write the fixed tables";
     return 1;
   }
-  return RefDb_Write_Zone_Tables(datadir, workdir, err);
+  if (RefDb_Write_Zone_Tables(datadir, workdir, err) != 0) return 1;
+  return RefDb_Write_Exact_Calls(datadir, workdir, err);
+}
+
+int RefDb_Write_Exact_Calls(const char* datadir, const char* workdir, std::string* err) {
+  std::string path = std::string(datadir) + "/" + REF_EXACT_CALL_DATA;
+  if (access(path.c_str(), F_OK) != 0) return 0;  // an older data folder: prefixes only
+  std::string text;
+  if (!slurp(path, &text, 8u << 20)) {
+    if (err) *err = "cannot read " + path;
+    return 1;
+  }
+  std::vector<RefExactCall> calls;
+  if (int line = RefCall_Parse_Exact(text.data(), text.size(), &calls); line != 0) {
+    if (err) *err = path + " line " + std::to_string(line) + ": bad line";
+    return 1;
+  }
+  if (File_Write_Atomic(workdir, EXACT_CALL_FILE, text.data(), text.size()) != 0) {
+    if (err) *err = std::string("cannot write ") + EXACT_CALL_FILE;
+    return 1;
+  }
+  Ref_Tables_Changed();
+  return 0;
 }

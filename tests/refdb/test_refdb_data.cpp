@@ -105,3 +105,38 @@ TEST_F(ShippedData, TablesTheCardDoesNotCarryAndMapPositions) {
   EXPECT_EQ(160, g.siGL_No_GridPos_Y);  // centre 0.5 N: one row above the equator row 161
   EXPECT_EQ(50, int16_t(g.siGL_No_NorthLatitude));
 }
+
+// Every entity's primary prefix is a prefix, and an entity carries its own
+// country: never a neighbour's across the sea.
+TEST_F(ShippedData, PrimaryPrefixesAndOwnCountries) {
+  struct Case {
+    const char* prefix;
+    const char* entity;
+    const char* country;  // "" none
+    const char* city;
+  } cases[] = {
+      {"UA", "European Russia", "Russia", "Moscow"},
+      {"4U1I", "ITU HQ", "Switzerland", nullptr},
+      {"VP8", "Falkland Islands", "Falkland Islands", "Stanley"},
+      {"KL", "Alaska", "United States", "Anchorage"},
+      {"EA8", "Canary Islands", "Spain", nullptr},
+      {"VK9X", "Christmas Island", "", ""},   // its own country did not fit the 230
+      {"CE9", "Antarctica", "", ""},
+      {"KG4", "Guantanamo Bay", "United States", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.prefix);
+    zb410q_prefix_sel_rec h;
+    ASSERT_TRUE(find(c.prefix, &h));
+    EXPECT_STREQ(c.entity, h.ucEntity);
+    EXPECT_STREQ(c.country, h.ucCountry);
+    if (c.city) {
+      EXPECT_STREQ(c.city, h.ucCity);
+    }
+  }
+  // "UA" finds European Russia first, then the Asiatic Russia prefixes.
+  auto list = std::make_unique<zb410q_prefix_sel_list>();
+  ASSERT_EQ(0, RefPrefix_Search(*db_, "UA", list.get()));
+  ASSERT_GT(list->uiNum, 1u);
+  EXPECT_STREQ("European Russia", list->stHit[0].ucEntity);
+}

@@ -2,6 +2,7 @@
 // point, a real working directory and a card folder (card.mode = directory).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -189,4 +190,53 @@ TEST(DbImport, OldErrorFileDeletedAtEveryStartAndNoCardDoesNothing) {
   EXPECT_EQ(0, ucUpdateKindSts[2].load());
   EXPECT_FALSE(u.exists("Country_File"));
   EXPECT_EQ("old\n", ReadFile(u.wd / "elsewhere/" + DB_UPDATE_ERR_FILE));
+}
+
+// Only regular files are read: a FIFO named like a card file must not block
+// the start, and a symbolic link is not followed.
+TEST(DbImport, FifoAndSymbolicLinkAreRefused) {
+  Unit u;
+  ASSERT_EQ(0, mkfifo((u.card + "/HXA_PREFIX.txt").c_str(), 0644));
+  WriteFile(u.wd / "entities.txt", "Japan\t3500\t13900\t600\t90\r\n");
+  ASSERT_EQ(0, symlink((u.wd / "entities.txt").c_str(), (u.card + "/HXA_ENTITY.txt").c_str()));
+  u.put("HXA_COUNTRY.txt", "1\t0\tJapan\r\n");
+  DbUpdateRun run;
+  run.err_dir = u.card;
+  DbUpdate_Import_Files(&run, u.card.c_str(), u.wd.c_str());  // returns: the FIFO has no writer
+  EXPECT_EQ(2, run.ucUpdateKindSts[1]);
+  EXPECT_EQ(1, run.ucUpdateKindSts[2]);
+  EXPECT_EQ("ENTITY LIST UPDATE ERR\nHXA_PREFIX.txt Error9.\nHXA_ENTITY.txt Error9.\n", without_date(u.errfile()));
+  ASSERT_EQ(2u, run.details.size());
+  EXPECT_EQ("HXA_PREFIX.txt: not a regular file (Error9.)", run.details[0]);
+  EXPECT_EQ("HXA_ENTITY.txt: a symbolic link, not read (Error9.)", run.details[1]);
+  EXPECT_FALSE(u.exists("Prefix_File"));
+  EXPECT_FALSE(u.exists("Entity_File"));
+}
+
+// A person at a terminal learns the line; the card's error file keeps its text.
+TEST(DbImport, ProblemsNameTheirLine) {
+  struct Case {
+    const char* file;
+    std::string text;
+    const char* detail;
+  };
+  std::string many;
+  for (int i = 0; i < 401; ++i) many += "E\t0\t0\t0\t0\r\n";
+  const Case cases[] = {
+      {"HXA_PREFIX.txt", "JA\t0\t24\t44\t100\t999\t0\r\n\r\nVK\t1\tx\t58\t200\t999\t0\r\n", "HXA_PREFIX.txt line 3: Error2."},
+      {"HXA_ENTITY.txt", many, "HXA_ENTITY.txt line 401: Data exceeds."},
+      {"HXA_COUNTRY.txt", "2\t0\tGermany\n6\t0\tNowhere\n", "HXA_COUNTRY.txt line 2: Zone No. invalid."},
+      {"HXA_GLNO.txt", "", "HXA_GLNO.txt: Data does not exist."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Unit u;
+    u.put(c.file, c.text);
+    DbUpdateRun run;
+    run.err_dir = u.card;
+    DbUpdate_Import_Files(&run, u.card.c_str(), u.wd.c_str());
+    ASSERT_EQ(1u, run.details.size());
+    EXPECT_EQ(c.detail, run.details[0]);
+    EXPECT_EQ(std::string::npos, u.errfile().find("line"));
+  }
 }

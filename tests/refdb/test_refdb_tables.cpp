@@ -2,12 +2,16 @@
 // search of the logbook.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "TestUtil.h"
 #include "ctrlmain/refdb/PrefixDb.h"
+#include "ctrlmain/refdb/PrefixIndex.h"
 #include "ctrlmain/refdb/RefTables.h"
 
 using testutil::TempDir;
@@ -219,4 +223,88 @@ TEST(PrefixDatabase, JoinedListAndGroupWritersRoundTrip) {
   list[0].iGLIdx = GL_MAX;
   EXPECT_EQ(1, Ind_AreaB_LogBook_CreateGLTbl(f.dir.c_str(), list, n));
   EXPECT_EQ(before, testutil::ReadFile(f.dir / "GL_No_File"));
+}
+
+// The sorted index answers exactly as the search over the table does, and the
+// copy kept while the logbook is open follows the editor's writes.
+TEST(PrefixIndex, SameHitsAsTableOrderSearchAndKeptCopyFollowsWrites) {
+  Fixture f;
+  f.write_group({{"JA", 0, 0}, {"VK", 1, 999}, {"JE", 0, 0}, {"ja1", 0, 0}, {"J", 0, 0}, {"VK9X", 1, 999}});
+  RefPrefixDb db;
+  ASSERT_EQ(0, RefPrefixDb_Load(f.dir.c_str(), &db));
+  RefPrefixIndex index;
+  ASSERT_EQ(0, index.Load(f.dir.c_str()));
+  std::unique_ptr<zb410q_prefix_sel_list> a(new zb410q_prefix_sel_list), b(new zb410q_prefix_sel_list);
+  for (const char* in : {"J", "j", "JA", "ja1", "JA1", "VK", "vk9x", "VK9XY", "X", "JA1234", "JA12345"}) {
+    SCOPED_TRACE(in);
+    std::vector<int> at;
+    ASSERT_EQ(0, RefPrefix_Search(db, in, a.get()));
+    ASSERT_EQ(0, index.Search(in, b.get(), nullptr, &at));
+    ASSERT_EQ(a->uiNum, b->uiNum);
+    EXPECT_EQ(0, memcmp(a->stHit, b->stHit, a->uiNum * sizeof(zb410q_prefix_sel_rec)));
+    EXPECT_TRUE(std::is_sorted(at.begin(), at.end()));  // table order
+  }
+  // Longest prefix of a whole call (case ignored, texts up to 6 characters).
+  struct {
+    const char* call;
+    int want;
+  } longest[] = {{"JA1ABC", 3}, {"JE7XYZ", 2}, {"J9Q", 4}, {"VK9XA", 5}, {"VK2AB", 1}, {"ZL1AB", -1}, {"", -1}};
+  for (const auto& c : longest) EXPECT_EQ(c.want, index.Longest(c.call)) << c.call;
+
+  // Kept in memory while open: the files are not read for a search ...
+  ASSERT_EQ(0, RefPrefixCache_Open(f.dir.c_str()));
+  EXPECT_TRUE(RefPrefixCache_IsOpen(f.dir.c_str()));
+  std::string saved = testutil::ReadFile(f.dir / "Prefix_File");
+  ASSERT_EQ(0, unlink((f.dir / "Prefix_File").c_str()));
+  ASSERT_EQ(0, Ind_AreaC_LogBook_LogPrefixSel_ListCreate(f.dir.c_str(), "VK", a.get()));
+  EXPECT_EQ(2u, a->uiNum);
+  testutil::WriteFile(f.dir / "Prefix_File", saved);
+  // ... and read again after the editor saved the group.
+  zb410q_prefix_db_rec* list = nullptr;
+  int n = 0;
+  ASSERT_EQ(0, Ind_AreaB_LogBook_CreateDataBaseListTbl(f.dir.c_str(), &list, &n));
+  std::unique_ptr<zb410q_prefix_db_rec, RefFree> own(list);
+  sidecar::copy_field(list[1].stPrefix.ucPrefixString, 7, "VP8");
+  ASSERT_EQ(0, Ind_AreaB_LogBook_DataBaseEdit_Save(f.dir.c_str(), list, n));
+  ASSERT_EQ(0, Ind_AreaC_LogBook_LogPrefixSel_ListCreate(f.dir.c_str(), "VK", a.get()));
+  EXPECT_EQ(1u, a->uiNum);
+  ASSERT_EQ(0, Ind_AreaC_LogBook_LogPrefixSel_ListCreate(f.dir.c_str(), "vp", a.get()));
+  ASSERT_EQ(1u, a->uiNum);
+  EXPECT_STREQ("Australia", a->stHit[0].ucEntity);
+  RefPrefixCache_Close();
+  EXPECT_FALSE(RefPrefixCache_IsOpen(f.dir.c_str()));
+  ASSERT_EQ(0, Ind_AreaC_LogBook_LogPrefixSel_ListCreate(f.dir.c_str(), "VP8", a.get()));
+  EXPECT_EQ(1u, a->uiNum);
+}
+
+// The index keeps the list's limit, the break flag and the second-hit hook.
+TEST(PrefixIndex, FullListBreakFlagAndSecondHit) {
+  Fixture f;
+  f.write_group({{"JA", 0, 0}});
+  RefPrefixDb db;
+  ASSERT_EQ(0, RefPrefixDb_Load(f.dir.c_str(), &db));
+  // 6000 entries starting with "A", in reverse text order.
+  for (int i = 0; i < 6000; ++i) snprintf(db.prefix->stData[i].ucPrefixString, 7, "A%d", 9999 - i);
+  db.prefix->usPrefix_Num = 6000;
+  RefPrefixIndex index;
+  ASSERT_EQ(0, index.Build(std::move(db)));
+  std::unique_ptr<zb410q_prefix_sel_list> list(new zb410q_prefix_sel_list);
+  struct Ctx {
+    int second = 0, polls = 0, stop_at = -1;
+  } ctx;
+  PrefixSearchHooks hooks;
+  hooks.ctx = &ctx;
+  hooks.second_hit = [](void* c) { static_cast<Ctx*>(c)->second++; };
+  hooks.stop = [](void* c) {
+    auto* x = static_cast<Ctx*>(c);
+    return x->stop_at >= 0 && ++x->polls > x->stop_at;
+  };
+  ASSERT_EQ(0, index.Search("a", list.get(), &hooks));
+  EXPECT_EQ(uint32_t(PREFIX_SEL_MAX), list->uiNum);
+  EXPECT_STREQ("A999", list->stHit[0].ucPrefix);  // table order, not text order
+  EXPECT_STREQ("A499", list->stHit[5000].ucPrefix);
+  EXPECT_EQ(1, ctx.second);
+  ctx.stop_at = 100;
+  EXPECT_EQ(1, index.Search("A", list.get(), &hooks));
+  EXPECT_EQ(0u, list->uiNum);
 }

@@ -1,6 +1,11 @@
 #!/usr/bin/env python3
 """Builds the unit's reference data (data/HXA_*.txt and data/REF_*.txt).
 
+Prefixes are every prefix of cty.csv including each entity's own primary
+prefix; whole call signs ("=" entries) go to REF_EXACT_CALL.txt instead.
+Each entity carries its own ISO country (ENTITY_ISO, else by name), never a
+neighbour's found by distance across the sea.
+
 Runs offline from installed packages:
   - hamradio-files (Debian, MIT): /usr/share/hamradio-files/cty.csv
     entities (DXCC), prefixes, CQ and ITU zones, coordinates
@@ -55,6 +60,49 @@ ATLANTIC_INDIAN = {
     "MU": 0, "RE": 0, "SC": 0, "KM": 0, "MG": 0, "YT": 0, "TF": 0,
     "MV": 1, "IO": 1, "CX": 4, "CC": 4,
 }
+
+
+# The ISO 3166 country of each entity whose name differs from the country's
+# name in iso3166.tab (keyed by the entity's primary prefix in cty.csv): the
+# territory itself where it has a code, else the state it belongs to.  None:
+# no country (open sea, Antarctica, disputed reefs); then the prefix carries
+# no country and no city.  Entities neither matched by name nor listed here
+# take the country of the nearest city.
+ENTITY_ISO = {
+    "1S": None, "3B6": "MU", "3B9": "MU", "3C0": "GQ", "3D2/c": "FJ", "3D2/r": "FJ", "3DA": "SZ",
+    "3Y/b": "BV", "3Y/p": None, "4U1I": "CH", "4U1U": "US", "*4U1V": "AT", "4W": "TL", "5W": "WS",
+    "9M2": "MY", "9M6": "MY", "9Q": "CD", "BS7": None, "BV9P": "TW", "C5": "GM", "CE0X": "CL",
+    "CE0Y": "CL", "CE0Z": "CL", "CE9": None, "CT3": "PT", "CU": "PT", "CY0": "CA", "CY9": "CA", "DL": "DE",
+    "E5/n": "CK", "E5/s": "CK", "E7": "BA", "EA6": "ES", "EA8": "ES", "EA9": "ES", "FK/c": "NC",
+    "FO/a": "PF", "FO/c": None, "FO/m": "PF", "FR": "RE", "FS": "MF", "FT/g": "TF", "FT/j": "TF",
+    "FT/t": "TF", "FT/w": "TF", "FT/x": "TF", "FT/z": "TF", "FW": "WF", "G": "GB", "GI": "GB",
+    "GM": "GB", "*GM/s": "GB", "GW": "GB", "H40": "SB", "HC8": "EC", "HK0/a": "CO", "HK0/m": "CO",
+    "HL": "KR", "*IG9": "IT", "IS": "IT", "*IT9": "IT", "JD/m": "JP", "JD/o": "JP", "JW": "SJ",
+    "*JW/b": "SJ", "JX": "SJ", "KG4": "US", "KH0": "MP", "KH1": "UM", "KH3": "UM", "KH4": "UM",
+    "KH5": "UM", "KH6": "US", "KH7K": "UM", "KH8": "AS", "KH8/s": "AS", "KH9": "UM", "KL": "US",
+    "KP1": "UM", "KP2": "VI", "KP5": "PR", "OJ0": "AX", "OM": "SK", "P5": "KP", "PJ4": "BQ",
+    "PJ5": "BQ", "PJ7": "SX", "PY0F": "BR", "PY0S": "BR", "PY0T": "BR", "R1FJ": "RU", "SV/a": "GR",
+    "SV5": "GR", "SV9": "GR", "T30": "KI", "T31": "KI", "T32": "KI", "T33": "KI", "TA": "TR",
+    "*TA1": "TR", "TI9": "CR", "TK": "FR", "TL": "CF", "TN": "CG", "UA": "RU", "UA2": "RU",
+    "UA9": "RU", "V8": "BN", "VK0H": "HM", "VK0M": "AU", "VK9L": "AU", "VK9M": "AU", "VK9W": "AU",
+    "VP2V": "VG", "VP5": "TC", "VP6": "PN", "VP6/d": "PN", "VP8/g": "GS", "VP8/h": None,
+    "VP8/o": None, "VP8/s": "GS", "VQ9": "IO", "VU4": "IN", "VU7": "IN", "XF4": "MX", "XX9": "MO",
+    "XZ": "MM", "YV0": "VE", "Z8": "SS", "ZC4": "CY", "ZD8": "SH", "ZD9": "SH", "ZK3": "TK",
+    "ZL7": "NZ", "ZL8": "NZ", "ZL9": "NZ", "ZS8": "ZA",
+}
+
+
+def name_key(s):
+    s = s.lower().replace("&", "and").replace("st.", "saint").replace("st ", "saint ")
+    return re.sub(r"[^a-z]", "", s)
+
+
+def entity_iso(e, iso_names):
+    """ISO code of an entity's own country, None for none, "" when unknown."""
+    if e["key"] in ENTITY_ISO:
+        return ENTITY_ISO[e["key"]]
+    by_name = {name_key(v): k for k, v in iso_names.items()}
+    return by_name.get(name_key(e["name"]), "")
 
 
 # ---------------- world-map geometry ----------------
@@ -117,9 +165,15 @@ def haversine(a_lat, a_lon, b_lat, b_lon):
 
 # ---------------- sources ----------------
 def read_cty():
-    entities, prefixes = [], []
-    seen = set()
-    token_re = re.compile(r"^([A-Z0-9/]+)(.*)$")
+    """Entities, prefixes and whole call signs of cty.csv.
+
+    Each row is: primary prefix, name, DXCC number, continent, CQ zone, ITU
+    zone, latitude, longitude (west positive), UTC offset, then the alias
+    list.  The primary prefix is itself a prefix of the entity unless it is a
+    made-up key ("3D2/c", "*IT9"); "=" entries are whole call signs."""
+    entities, prefixes, calls = [], [], []
+    seen, seen_calls = set(), set()
+    token_re = re.compile(r"^(=?)([A-Z0-9/]+)(.*)$")
     with open(CTY, encoding="utf-8") as f:
         for row in f:
             row = row.strip()
@@ -127,20 +181,25 @@ def read_cty():
                 continue
             parts = row.split(",", 9)
             main, name, _dxcc, _cont, cq, itu, lat, lon = parts[:8]
-            e = dict(name=ascii_text(name), cq=int(cq), itu=int(itu), lat=float(lat), lon=-float(lon))
+            e = dict(key=main, name=ascii_text(name), cq=int(cq), itu=int(itu), lat=float(lat), lon=-float(lon))
             idx = len(entities)
             entities.append(e)
             tokens = parts[9].rstrip(";").split()
+            if re.fullmatch(r"[A-Z0-9]+", main):
+                tokens.insert(0, main)
             for tok in tokens:
-                if tok.startswith("="):
-                    continue  # whole call signs are not prefixes
                 m = token_re.match(tok)
                 if not m:
                     continue
-                text, rest = m.group(1), m.group(2)
-                if len(text) > 6 or text in seen:
+                exact, text, rest = m.group(1) == "=", m.group(2), m.group(3)
+                if exact:
+                    if text in seen_calls:
+                        continue
+                    seen_calls.add(text)
+                elif len(text) > 6 or text in seen:
                     continue
-                seen.add(text)
+                else:
+                    seen.add(text)
                 p = dict(text=text, entity=idx, cq=e["cq"], itu=e["itu"], lat=e["lat"], lon=e["lon"])
                 if (mm := re.search(r"\((\d+)\)", rest)):
                     p["cq"] = int(mm.group(1))
@@ -148,8 +207,8 @@ def read_cty():
                     p["itu"] = int(mm.group(1))
                 if (mm := re.search(r"<([-\d.]+)/([-\d.]+)>", rest)):
                     p["lat"], p["lon"] = float(mm.group(1)), -float(mm.group(2))
-                prefixes.append(p)
-    return entities, prefixes
+                (calls if exact else prefixes).append(p)
+    return entities, prefixes, calls
 
 
 def read_pbf_cities(path):
@@ -231,7 +290,7 @@ def tz_offsets(tz):
 
 # ---------------- building ----------------
 def build(out, npm):
-    entities, prefixes = read_cty()
+    entities, prefixes, calls = read_cty()
     names = {r[0]: ascii_text(r[1]) for r in read_tab("iso3166.tab")}
     zones = {}
     for cc, coord, tz, *_ in read_tab("zone.tab"):
@@ -245,7 +304,17 @@ def build(out, npm):
         if c["country"] in names and c["country"] in zones and c["country"] != "AQ" and ascii_text(c["name"]):
             by_cc.setdefault(c["country"], []).append(c)
     # At most 230 countries: the least populous places drop out.
-    ccs = sorted(by_cc, key=lambda k: -sum(c["population"] for c in by_cc[k]))[:COUNTRY_MAX]
+    # At most 230 countries: the countries of the entities first, then the
+    # others; within each, by the size of the country's largest town (the
+    # place its clock shows), so a territory of one town outranks a scatter
+    # of hamlets.  The smallest places drop out; their entities then carry
+    # no country rather than a neighbour's across the sea.
+    iso_of = [entity_iso(e, names) for e in entities]
+    iso_of = [None if iso == "AQ" else iso for iso in iso_of]
+    pop_of = {k: (max(c["population"] for c in by_cc[k]), sum(c["population"] for c in by_cc[k])) for k in by_cc}
+    own = sorted({iso for iso in iso_of if iso and iso in by_cc}, key=lambda k: (-pop_of[k][0], -pop_of[k][1]))
+    rest = sorted((k for k in by_cc if k not in own), key=lambda k: (-pop_of[k][0], -pop_of[k][1]))
+    ccs = (own + rest)[:COUNTRY_MAX]
 
     def world_zone(cc):
         if cc in ATLANTIC_INDIAN:
@@ -329,18 +398,50 @@ def build(out, npm):
                         best, bd = c, d
         return best, bd
 
-    prefix_lines = []
-    # In text order, so a search lists "VK" before "VK0" and "VK9".
-    for p in sorted(prefixes, key=lambda p: p["text"]):
+    cities_of = {}
+    for c in all_cities:
+        cities_of.setdefault(c[5], []).append(c)
+    country_index = {cc: i for i, cc in enumerate(countries)}
+
+    def place(p):
+        """Country and city indices of a prefix or call: the entity's own
+        country (its capital when within 800 km, else its nearest city),
+        none when the entity has no country or its country is not in the
+        tables, the nearest city (within 1500 km) when the entity's country
+        is unknown."""
+        iso = iso_of[p["entity"]]
+        if iso is None:
+            return 999, 0
+        if iso:
+            if iso not in country_index:
+                # Dropped for room: only a town the entity lies in (Vatican
+                # City in Rome), never one across the sea.
+                c, d = nearest(p["lat"], p["lon"])
+                return (c[2], c[3]) if c and d <= 25 else (999, 0)
+            cap = capitals.get(iso)
+            if cap and haversine(p["lat"], p["lon"], cap[0], cap[1]) <= 800:
+                return cap[2], cap[3]
+            c = min(cities_of[iso], key=lambda c: haversine(p["lat"], p["lon"], c[0], c[1]))
+            return c[2], c[3]
         c, d = nearest(p["lat"], p["lon"])
-        country, city = 999, 0
-        if c and d <= 1500:
-            cap = capitals.get(c[5])
-            if cap and haversine(p["lat"], p["lon"], cap[0], cap[1]) <= 2500:
-                c = cap
-            country, city = c[2], c[3]
-        prefix_lines.append("%s\t%d\t%d\t%d\t%d\t%d\t%d" % (
-            p["text"], p["entity"], p["cq"] - 1, p["itu"] - 1, locator_index(locator(p["lat"], p["lon"])), country, city))
+        if not c or d > 1500:
+            return 999, 0
+        cap = capitals.get(c[5])
+        if cap and haversine(p["lat"], p["lon"], cap[0], cap[1]) <= 800:
+            c = cap
+        return c[2], c[3]
+
+    def line(p):
+        country, city = place(p)
+        return "%s\t%d\t%d\t%d\t%d\t%d\t%d" % (
+            p["text"], p["entity"], p["cq"] - 1, p["itu"] - 1, locator_index(locator(p["lat"], p["lon"])), country, city)
+
+    # In text order, so a search lists "VK" before "VK0" and "VK9".
+    prefix_lines = [line(p) for p in sorted(prefixes, key=lambda p: p["text"])]
+    call_lines = [line(p) for p in sorted(calls, key=lambda p: p["text"])]
+    unknown = sorted(e["key"] for e, iso in zip(entities, iso_of) if iso == "")
+    if unknown:
+        print("entities placed by nearest city: " + " ".join(unknown))
 
     entity_lines = ["%s\t%d\t%d\t%d\t%d" % (e["name"][:33], hund(e["lat"]), hund(e["lon"]), map_x(e["lon"]), map_y(e["lat"]))
                     for e in entities]
@@ -378,6 +479,7 @@ def build(out, npm):
         "REF_CQZ.txt": zone_lines("cq", 40),
         "REF_ITUZ.txt": zone_lines("itu", 90),
         "REF_GMT_OFFSET.txt": ["%d\t%d" % k for k in offset_list],
+        "REF_EXACT_CALL.txt": call_lines,
     }
     os.makedirs(out, exist_ok=True)
     for name, lines in files.items():
