@@ -129,9 +129,10 @@ TEST(SoundRecorderE2E, SigtermMidRecordingLeavesAValidWav) {
   EXPECT_EQ(r.Finish(10000), 0);
   r.ExpectRecording(name, 20000);
   // An independent reader accepts it too.
-  if (access("/usr/bin/soxi", X_OK) == 0)
+  if (access("/usr/bin/soxi", X_OK) == 0) {
     EXPECT_EQ(WaitExit(Spawn({"/usr/bin/soxi", r.dir + "/" + name}, "", r.tmp / "soxi.out"), 10000), 0)
         << testutil::ReadFile(r.tmp / "soxi.out");
+  }
 }
 
 TEST(SoundRecorderE2E, MissingAudioFileFailsAtStartWithALogLine) {
