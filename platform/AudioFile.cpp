@@ -71,15 +71,20 @@ class FileSource final : public AudioSource {
     const int fb = fmt_.frame_bytes();
     n -= n % size_t(fb);
     if (n == 0) return 0;
-    // Frames due by now; wait (bounded by the time-out) for at least one.
+    // Like a sound card read: wait until the whole request is due, or until
+    // the time-out, then hand out what is due.
     const int64_t deadline = mono_ns() + int64_t(timeout_ms) * 1000000;
+    const uint64_t want_frames = n / size_t(fb);
     uint64_t due;
     for (;;) {
       const int64_t now = mono_ns();
       due = uint64_t((now - t0_) / 1000) * uint64_t(fmt_.rate) / 1000000;
-      if (due > handed_) break;
-      if (now >= deadline) return 0;
-      const int64_t next = t0_ + int64_t((handed_ + 1) * 1000000000ull / uint64_t(fmt_.rate));
+      if (due >= handed_ + want_frames) break;
+      if (now >= deadline) {
+        if (due > handed_) break;
+        return 0;
+      }
+      const int64_t next = t0_ + int64_t((handed_ + want_frames) * 1000000000ull / uint64_t(fmt_.rate));
       const int64_t wake = std::min(next, deadline);
       timespec ts{time_t(wake / 1000000000), long(wake % 1000000000)};
       clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
