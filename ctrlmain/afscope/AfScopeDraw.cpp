@@ -209,7 +209,7 @@ void AfC_Disp(AfScopeC* s, int type, uint8_t s1, uint8_t s2, const char* dir) {
   if (type != s->color_type) AfC_SetColorMode(s, type);
   if (c->clear_wnd) {
     XCopyArea(s->dpy, s->base, s->work, s->gc, 0, 0, AF_AREA_W, AF_AREA_H, 0, 0);
-    XCopyArea(s->dpy, s->base, s->win, s->gc, 0, 0, AF_AREA_W, AF_AREA_H, 0, 0);
+    XCopyArea(s->dpy, s->base, s->win, s->gc, 0, 0, AF_AREA_W, AF_AREA_H, 3, 0);
     c->clear_wnd = false;
   }
   XFlush(s->dpy);
@@ -228,7 +228,7 @@ void AfC_OnBlock(AfScopeC* s, const AfBlock& b, int type, uint8_t s1, uint8_t s2
   if (type != s->color_type) AfC_SetColorMode(s, type);
   if (c->clear_wnd) {
     XCopyArea(s->dpy, s->base, s->work, s->gc, 0, 0, AF_AREA_W, AF_AREA_H, 0, 0);
-    XCopyArea(s->dpy, s->base, s->win, s->gc, 0, 0, AF_AREA_W, AF_AREA_H, 0, 0);
+    XCopyArea(s->dpy, s->base, s->win, s->gc, 0, 0, AF_AREA_W, AF_AREA_H, 3, 0);
     c->clear_wnd = false;
   }
   Ind_Af_UpdateWaveformTimer(c, AF_BLOCK_SECONDS);
