@@ -6,7 +6,7 @@
 #include <fftw3.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -79,14 +79,19 @@ void BM_Spectrum(benchmark::State& s) {
 }
 BENCHMARK(BM_Spectrum);
 
+// Thread CPU time per call, best of seven rounds (robust on a loaded machine).
 template <class F>
 double NsPerCall(F&& f) {
+  auto cpu_ns = [] {
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e9 + double(ts.tv_nsec);
+  };
   double best = 1e30;
   for (int rep = 0; rep < 7; ++rep) {
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = cpu_ns();
     for (int i = 0; i < 2000; ++i) f();
-    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() / 2000;
-    best = std::min(best, ns);
+    best = std::min(best, (cpu_ns() - t0) / 2000);
   }
   return best;
 }
