@@ -159,6 +159,14 @@ void disp(Area& a, uint8_t eid) {
   g_ind.draws[a.d->area].fetch_add(1);
 }
 
+// An event of another task for the screen shown (null hook: ignored).
+void module_event(Area& a, const zb410q_event& ev) {
+  IndShared_Snapshot(&a.pic);
+  const ScreenModule* m = ScreenRegistry_Find(a.pic.bScreenMode);
+  if (!m || !m->event || !(ScreenRegistry_Areas(a.pic.bScreenMode) & (1u << a.d->area))) return;
+  m->event(&a.state[ScreenRegistry_Index(m)], ctx(a), a.pic, ev);
+}
+
 // An Expose the screen shown wants to draw afresh (not a pixmap copy).
 bool expose_redraws(const Area& a) {
   const ScreenModule* m = ScreenRegistry_Find(a.pic.bScreenMode);
@@ -276,6 +284,7 @@ void* area_main(int area) {
           disp(a, rec.ucEid);  // clock and scope refresh ticks
         } else if (area == AREA_C && rec.ucSid == TID_AF_SAMPLING) {
           // audio blocks feed the audio scope screen only while it is shown
+          module_event(a, rec);
         } else if (area == AREA_C) {
           char t[12];
           snprintf(t, sizeof t, "%02x%02x%02x%02x", rec.ucEid, rec.ucSeq, rec.ucDid, rec.ucSid);

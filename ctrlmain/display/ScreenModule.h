@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+#include "common/Event.h"
+
 #include "ctrlmain/display/core/DisplayTables.h"
 #include "ctrlmain/screens/ScreenEffects.h"
 
@@ -83,6 +85,10 @@ struct ScreenModule {
   int (*shown_pixmaps)(void* st, Pixmap out[4]) = nullptr;
   // The area thread ends.
   void (*area_term)(void** st, Display* dpy) = nullptr;
+  // An event for this area from a task other than IndMain and the timer
+  // service while the module's screen is shown (the audio sampling thread's
+  // blocks to Area C).
+  void (*event)(void** st, const ScreenAreaCtx& c, const IndPicture& p, const zb410q_event& ev) = nullptr;
 
   // IndMain hooks (each may be null).
   // Every status frame (0x02), after the common decoding.
