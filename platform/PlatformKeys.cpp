@@ -29,6 +29,12 @@ const PlatformKey kKeys[] = {
     {"version.file",          V::PATH,   nullptr,             0, 0},
     {"scope.stats",           V::PATH,   nullptr,             0, 0},
     {"trace.recv",            V::INT,    nullptr,             0, 1},
+    {"display.origin_y",      V::TEXT,   nullptr,             0, 0},
+    {"audio.source",          V::CHOICE, "oss|alsa|file",     0, 0},
+    {"audio.device",          V::TEXT,   nullptr,             0, 0},
+    {"audio.mixer",           V::PATH,   nullptr,             0, 0},
+    {"audio.file",            V::PATH,   nullptr,             0, 0},
+    {"audio.loop",            V::CHOICE, "yes|no",            0, 0},
     // Test and benchmark switches; a unit never sets them.
     {"test.time_scale",       V::NUMBER, nullptr,             0, 1},
     {"test.standin.ind_fail", V::INT,    nullptr,             0, 1},
