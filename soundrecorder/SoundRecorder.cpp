@@ -7,6 +7,7 @@
 // thread alone talks to X and writes the file.  SIGINT and SIGTERM end the
 // program through the same path as Q, so the file's header is always final.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <getopt.h>
@@ -173,6 +174,11 @@ int SoundRecorder_CreateWnd(tagSOUNDRECORDER* r) {
                                                                                        : BlackPixel(d, scr);
   r->gcPen = XCreateGC(d, r->wndMain, GCLineWidth | GCForeground, &pv);
   XStoreName(d, r->wndMain, "SoundRecorder");
+  // Which process owns the window (window managers, and tests running
+  // several recorders on one display).
+  const long pid = long(getpid());
+  XChangeProperty(d, r->wndMain, XInternAtom(d, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&pid), 1);
   XSetIconName(d, r->wndMain, "SoundRecorder");
   r->atomWmDelete = XInternAtom(d, "WM_DELETE_WINDOW", False);
   XSetWMProtocols(d, r->wndMain, &r->atomWmDelete, 1);

@@ -8,6 +8,28 @@ export BUILD=$1
 ROOT=$2
 . "$ROOT/tools/unit_lib.sh"
 
+# Whole-screen pictures: a display of our own, so that no other test's
+# windows are in them.
+XVFB=
+own_display() {
+  local fifo num
+  fifo=$(mktemp -u "${TMPDIR:-/tmp}/afscope-xvfb.XXXXXX")
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 800x480x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  XVFB=$!
+  read -r -t 20 num <"$fifo" || { echo "Xvfb did not start"; exit 1; }
+  rm -f "$fifo"
+  export DISPLAY=":$num"
+}
+stop_display() { [ -n "$XVFB" ] && kill "$XVFB" 2>/dev/null || true; }
+own_display
+trap stop_display EXIT
+# A working directory whose clean-up also ends our display.
+new_unit() {
+  unit_new "$1"
+  trap 'unit_cleanup; stop_display' EXIT
+}
+
 # Screenshot of the root window as a PPM file.
 shot() { xwd -root -silent | convert xwd:- "$1"; }
 
@@ -49,6 +71,16 @@ print(' '.join(map(str, out)))
 PY
 }
 
+# Waits (up to 60 s) until the display manager's trace shows the mode word.
+wait_mode() {
+  for _ in $(seq 600); do
+    grep -aqi "MODE $1" "$WD/SD_IndMain.sdlog" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  echo "FAIL: mode $1 never shown"
+  return 1
+}
+
 tone() {  # tone FILE HZ...
   python3 - "$@" <<'PY'
 import math, struct, sys
@@ -64,12 +96,13 @@ PY
 }
 
 run() {  # run TONES...  -> prints the bar heights
-  unit_new afscope
+  new_unit afscope
   tone "$WD/tone.wav" "$@"
-  printf 'audio.source = file\naudio.file = tone.wav\n' >>"$WD/Platform.conf"
+  printf 'audio.source = file\naudio.file = tone.wav\ndisplay.origin_y = 0\n' >>"$WD/Platform.conf"
   unit_radiosim "$ROOT/tools/radiosim/scenarios/afscope.txt"
   unit_start
-  sleep 4
+  wait_mode 05dd0000
+  sleep 1.5
   shot "$WD/shot.ppm"
   bars "$WD/shot.ppm"
   [ -n "${SIDECAR_SHOT_DIR:-}" ] && convert "$WD/shot.ppm" "$SIDECAR_SHOT_DIR/afscope-$1.png" || true
@@ -96,10 +129,12 @@ echo "two tones: $a and $b, between them $v"
 
 # Temperature and SWR: the sweep's lowest point is at the marker (column 25
 # of 50 on 14.000-14.500 MHz); the graph's frame is drawn.
-unit_new tempswr
+new_unit tempswr
+echo "display.origin_y = 0" >>"$WD/Platform.conf"
 unit_radiosim "$ROOT/tools/radiosim/scenarios/tempswr.txt"
 unit_start
-sleep 4
+wait_mode 03e90000
+sleep 2
 shot "$WD/t.ppm"
 [ -n "${SIDECAR_SHOT_DIR:-}" ] && convert "$WD/t.ppm" "$SIDECAR_SHOT_DIR/tempswr.png" || true
 python3 - "$WD/t.ppm" <<'PY' || fail=1

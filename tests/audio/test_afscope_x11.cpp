@@ -91,8 +91,11 @@ struct Panel {
     XDestroyImage(img);
     testutil::WriteFile(std::string(out) + "/" + name + ".ppm", ppm);
   }
+  // A pixel of what the panel shows, read from its work picture (the
+  // window itself may lie under another test's windows on a shared display);
+  // window x is picture x + 3.
   unsigned long Pixel(int x, int y) {
-    XImage* img = XGetImage(d, win, x, y, 1, 1, AllPlanes, ZPixmap);
+    XImage* img = XGetImage(d, c.work, x - 3, y, 1, 1, AllPlanes, ZPixmap);
     const unsigned long p = XGetPixel(img, 0, 0);
     XDestroyImage(img);
     return p;

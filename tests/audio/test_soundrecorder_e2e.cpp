@@ -3,6 +3,7 @@
 // in the middle of a recording.
 #include <gtest/gtest.h>
 // Xlib after gtest: its None macro clashes with gtest names.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <cstring>
@@ -55,8 +56,31 @@ struct Recorder {
     argv.insert(argv.end(), args.begin(), args.end());
     pid = Spawn(argv, dir, tmp / "rec.out");
     Window w = 0;
-    WaitFor([&] { return (w = FindMapped(d, "SoundRecorder")) != 0; }, 10000);
+    WaitFor([&] { return (w = OwnWindow()) != 0; }, 10000);
     return w;
+  }
+  // The mapped "SoundRecorder" window of our recorder (tests run side by side
+  // on one display).
+  Window OwnWindow() {
+    Window root, parent, *kids = nullptr;
+    unsigned n = 0;
+    Window found = 0;
+    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &kids, &n)) return 0;
+    const Atom pid_atom = XInternAtom(d, "_NET_WM_PID", False);
+    for (unsigned i = 0; i < n && !found; ++i) {
+      Atom type;
+      int format;
+      unsigned long items, after;
+      unsigned char* prop = nullptr;
+      if (XGetWindowProperty(d, kids[i], pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
+                             &prop) == Success &&
+          prop) {
+        if (items == 1 && *reinterpret_cast<long*>(prop) == long(pid) && WindowViewable(d, kids[i])) found = kids[i];
+        XFree(prop);
+      }
+    }
+    if (kids) XFree(kids);
+    return found;
   }
   void Key(Window w, int keycode) {
     XEvent ev{};
