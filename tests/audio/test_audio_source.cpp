@@ -78,11 +78,14 @@ TEST(AudioSource, FileSourceRefusesWhatItCannotPlay) {
     EXPECT_FALSE(src->Open(AudioFormat{}, &got, &err)) << name;
     EXPECT_FALSE(err.empty()) << name;
   }
+  // An unknown source is a Platform.conf warning and the default (OSS) is used.
   PlatformConf conf;
   ASSERT_TRUE(conf.Parse("audio.source = pulse\n"));
+  EXPECT_FALSE(conf.Check().empty());
   std::string err;
-  EXPECT_FALSE(Audio_Create(conf, &err));
-  EXPECT_NE(err.find("pulse"), std::string::npos);
+  auto oss = Audio_Create(conf, &err);
+  ASSERT_TRUE(oss);
+  EXPECT_STREQ(oss->Kind(), "oss");
 }
 
 TEST(AudioSource, AlsaCaptureThroughTheFilePlugin) {

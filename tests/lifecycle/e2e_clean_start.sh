@@ -8,6 +8,8 @@ export BUILD
 [ -n "${DISPLAY:-}" ] || { echo "no DISPLAY"; exit 1; }
 . "$ROOT/tools/unit_lib.sh"
 unit_new clean-start
+# No GPS receiver at this station (a missing one is reported at start).
+"$BUILD/tools/sidecar-init" --gps "" "$WD" >/dev/null
 unit_radiosim --linger 10000 "$ROOT/tools/radiosim/scenarios/startup.txt"
 unit_start
 # Running, the opening logo told to stop and its answer seen.

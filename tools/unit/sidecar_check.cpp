@@ -121,8 +121,9 @@ int main(int argc, char** argv) {
     log_finding(dir, CHECK_LOG_NO_RADIO, 0, port_tail(radio));
     rc = 1;
   }
+  // An empty GPS port means the station has no receiver: nothing to say.
   const std::string gps = field(sys.cGpsPort, sizeof sys.cGpsPort);
-  if (std::string why = port_problem(gps); !why.empty()) {
+  if (std::string why = gps.empty() ? "" : port_problem(gps); !why.empty()) {
     if (!quiet) printf("warning: the GPS port %s %s; the unit runs without GPS\n", gps.c_str(), why.c_str());
     log_finding(dir, CHECK_LOG_NO_GPS, 0, port_tail(gps));
   }
