@@ -21,7 +21,8 @@ own_display() {
   rm -f "$fifo"
   export DISPLAY=":$num"
 }
-stop_display() { [ -n "$XVFB" ] && kill "$XVFB" 2>/dev/null || true; }
+# Only the script itself ends the display (the runs below are subshells).
+stop_display() { [ "$BASHPID" = "$$" ] && [ -n "$XVFB" ] && kill "$XVFB" 2>/dev/null || true; }
 own_display
 trap stop_display EXIT
 # A working directory whose clean-up also ends our display.
