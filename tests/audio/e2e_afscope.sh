@@ -65,8 +65,10 @@ top = 192
 fill = rgb(3 + 27 + 2, top + 200)
 out = []
 for col in range(4, 180):
-    x = 3 + 26 + 2 * (col - 4) + 3
-    n = sum(1 for y in range(top + 12, top + 233) if rgb(x, y) != fill and rgb(x, y) != rgb(x + 1 if col % 2 else x, top + 11))
+    # Work picture x 26 + 2 (col - 4), copied to the window 3 pixels right;
+    # the dashed grid rows count in every column alike.
+    x = 3 + 26 + 2 * (col - 4)
+    n = sum(1 for y in range(top + 12, top + 233) if rgb(x, y) != fill)
     out.append(n)
 print(' '.join(map(str, out)))
 PY
