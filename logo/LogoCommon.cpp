@@ -13,7 +13,7 @@
 
 namespace {
 enum : uint8_t { POS_START = 1, POS_LOOP = 5 };
-enum : uint8_t { ID_SYSTBL = 0x41, ID_SHM = 0x13, ID_SEND = 0x45, ID_XLIB = 0x35 };
+enum : uint8_t { ID_LIB = 0x21, ID_SYSTBL = 0x41, ID_SHM = 0x13, ID_SEND = 0x45, ID_XLIB = 0x35 };
 
 // Expose on the picture window: repaint only the exposed rectangle.
 void repaint(void* ctx, XEvent* xev) {
@@ -37,7 +37,7 @@ void Logo_Log(logo_prog* p, uint8_t pos1, uint8_t pos2, uint8_t ident, const cha
 int Logo_Init(logo_prog* p) {
   if (!getcwd(p->cCwd, sizeof p->cCwd)) {
     p->cCwd[0] = 0;
-    Logo_Log(p, POS_START, 0, 0x21, nullptr, errno);
+    Logo_Log(p, POS_START, 0, ID_LIB, nullptr, errno);
     return 1;
   }
   system_tbl sys{};

@@ -30,7 +30,7 @@ t_handlerctrltbl st_T_HandlerCtrlTbl;  // the service's control table
 int T_Handler_Init(t_handlerctrltbl* c) {
   if (!getcwd(c->cCwd, sizeof c->cCwd)) {
     c->cCwd[0] = 0;
-    T_Handler_Log(c, T_POS_START, 0, 0x21, nullptr, errno);
+    T_Handler_Log(c, T_POS_START, 0, T_ID_LIB, nullptr, errno);
     return 1;
   }
   system_tbl sys{};

@@ -44,7 +44,7 @@ enum : uint8_t {
 enum : uint8_t { T_POS0 = 0x17, T_POS_START = 1, T_POS_LOOP = 3, T_POS_END = 7, T_POS_TICK = 0x26 };
 enum : uint8_t {
   T_ID_RECV = 0x38, T_ID_UNKNOWN = 0x48, T_ID_SEND = 0x45, T_ID_SYSTBL = 0x41, T_ID_SHM = 0x13,
-  T_ID_ALLOC = 0x12, T_ID_XLIB = 0x35, T_ID_NO_PEER = 0x4D,
+  T_ID_ALLOC = 0x12, T_ID_LIB = 0x21, T_ID_XLIB = 0x35, T_ID_NO_PEER = 0x4D,
 };
 
 constexpr long T_HANDLER_PEER_CHECK_MS = 500;   // how often the controller's process is looked at

@@ -38,7 +38,8 @@ namespace {
 enum : uint8_t { POS_INIT = 0x01, POS_LOOP = 0x02, POS_END = 0x03, POS_SYNC = 0x04, POS_PEER = 0x06 };
 enum : uint8_t { SUB_TIMER_GONE = 0, SUB_TIMER_STOP = 1 };
 enum : uint8_t {
-  ID_SYS = 0x12, ID_LIB = 0x21, ID_ALLOC = 0x22, ID_SEND = 0x45, ID_FOLLOW = 0x49, ID_PEER_GONE = 0x4D,
+  ID_SYS = 0x12, ID_LIB = 0x21, ID_ALLOC = 0x22, ID_XLIB = 0x35, ID_SYSTBL = 0x41, ID_SEND = 0x45,
+  ID_FOLLOW = 0x49, ID_PEER_GONE = 0x4D,
 };
 
 constexpr long PEER_CHECK_MS = 500;  // how often the timer service's process is looked at
@@ -110,7 +111,7 @@ int CtrlMain_Init(ctrl_prog* p) {
   CtrlMain_Core_Init(&p->core, cwd, TimeScale_Load(cwd), ports, &p->trace);
   system_tbl sys{};
   if (System_Info_Get(cwd, &sys) != 0) {
-    CtrlMain_Log(&p->core, POS_INIT, 1, 0x41, nullptr);
+    CtrlMain_Log(&p->core, POS_INIT, 1, ID_SYSTBL, nullptr);
     return 1;
   }
   if (WinTbl_Attach(key_t(sys.key), &p->shm, &p->dir) != 0) {
@@ -257,7 +258,7 @@ int CtrlMain_Program() {
   p->dpy = XOpenDisplay(nullptr);
   if (!p->dpy) {
     // Without an X server nothing can run; report it rather than crash.
-    CtrlMain_Log(&p->core, POS_INIT, 5, 0x35, nullptr);
+    CtrlMain_Log(&p->core, POS_INIT, 5, ID_XLIB, nullptr);
     fputs(Error_Log_StartupText("CtrlMain", &p->core.stCtrlMain_Log).c_str(), stdout);
     RingBuff_free(pstRecvRing);
     RingBuff_free(pstSendRing);

@@ -16,7 +16,12 @@ unit_start
 for _ in $(seq 600); do grep -aq 'st 3 ev 2 -> 3' "$WD/SD_CtrlMain.sdlog" 2>/dev/null && break; sleep 0.1; done
 grep -aq 'st 3 ev 2 -> 3' "$WD/SD_CtrlMain.sdlog" || { echo "the unit did not reach its running state"; exit 1; }
 sleep 3  # status and scope frames on the screen
-unit_stop || { echo "unit did not stop cleanly"; exit 1; }
+if ! bash "$ROOT/tools/unit.sh" stop "$WD"; then
+  echo "unit did not stop cleanly"
+  tail -n +2 "$WD/Errlog.txt" 2>/dev/null || true
+  grep -a '^st \|gone\|exit\|expired\|join' "$WD/SD_CtrlMain.sdlog" | tail -12
+  exit 1
+fi
 if [ -s "$WD/Errlog.txt" ]; then
   echo "a clean start left lines in Errlog.txt:"
   tail -n +2 "$WD/Errlog.txt"

@@ -126,7 +126,9 @@ TEST_F(Unit, NormalStartAndStop) {
   // The window is mapped before the picture is drawn into it.
   EXPECT_TRUE(WaitFor([&] { return WindowPixel(dpy, ending, 1, 2) == 0xD08020ul; }, 10000))
       << "the amber frame of the ending picture";
-  EXPECT_EQ(Exit(stop, 120000), 0) << testutil::ReadFile(dir + "/unit-stop.out");
+  EXPECT_EQ(Exit(stop, 120000), 0) << testutil::ReadFile(dir + "/unit-stop.out")
+                                   << testutil::ReadFile(dir + "/Errlog.txt")
+                                   << testutil::ReadFile(dir + "/SD_CtrlMain.sdlog");
   EXPECT_GE(Mono_Ms() - seen, 1900) << "the picture stays 2 s after the answer";
   for (const char* s : {"st 3 ev 10 -> 5", "st 5 ev 9 -> 6", "st 6 ev 5 -> 99"})
     EXPECT_TRUE(TraceHas(dir, s)) << s;
