@@ -9,11 +9,13 @@ median: "met", "MISSED", or "-" where no target is given.  Lines that do not
 follow the format are reported and left out.
 
   bench_table.py FILE                      print the table
-  bench_table.py --from-gbench JSON FILE   append each benchmark of a Google
+  bench_table.py --from-gbench JSON FILE [NAME]
+                                           append each benchmark of a Google
                                            Benchmark JSON report as a figure
                                            without target (its time per
                                            iteration), unless the binary
-                                           writes figures of its own
+                                           writes figures of its own;
+                                           NAME (the binary) prefixes them
 """
 import json
 import statistics
@@ -54,7 +56,7 @@ def num(v):
     return "%.3g" % v
 
 
-def from_gbench(report, out):
+def from_gbench(report, out, prefix=""):
     try:
         data = json.load(open(report, encoding="utf-8"))
     except (OSError, ValueError):
@@ -63,13 +65,13 @@ def from_gbench(report, out):
         for b in data.get("benchmarks", []):
             if b.get("run_type") == "aggregate" or "real_time" not in b:
                 continue
-            name = str(b.get("name", "?")).replace("\t", " ")
+            name = (prefix + ": " if prefix else "") + str(b.get("name", "?")).replace("\t", " ")
             f.write("%s\t-\t%.6g\t%s\tbetter=lower\n" % (name, b["real_time"], b.get("time_unit", "ns")))
 
 
 def main():
-    if len(sys.argv) == 4 and sys.argv[1] == "--from-gbench":
-        from_gbench(sys.argv[2], sys.argv[3])
+    if len(sys.argv) in (4, 5) and sys.argv[1] == "--from-gbench":
+        from_gbench(sys.argv[2], sys.argv[3], sys.argv[4] if len(sys.argv) == 5 else "")
         return
     if len(sys.argv) != 2:
         sys.exit("usage: bench_table.py FILE | --from-gbench JSON FILE")
