@@ -161,10 +161,9 @@ int fail_start(const zb410q_log& rec) {
 
 }  // namespace
 
-void* IndMain_Impl(void*) {
+IndTask* IndMain_Open() {
   IndTask* t = new IndTask();
   g_ind_task = t;
-  intptr_t result = 0;
   if (!getcwd(t->cwd, sizeof t->cwd)) t->cwd[0] = 0;
   // Settings: system table, defaults, the user's table and record.
   if (Settings_Load(t->cwd, &t->settings)) {
@@ -174,7 +173,7 @@ void* IndMain_Impl(void*) {
     fail_start(rec);
     g_ind_task = nullptr;
     delete t;
-    return reinterpret_cast<void*>(1);
+    return nullptr;
   }
   if (WinTbl_Attach(t->settings.sys.key, &t->shmreq, &t->shm)) {
     zb410q_log rec{};
@@ -182,7 +181,7 @@ void* IndMain_Impl(void*) {
     fail_start(rec);
     g_ind_task = nullptr;
     delete t;
-    return reinterpret_cast<void*>(1);
+    return nullptr;
   }
   t->dpy = XOpenDisplay(nullptr);
   if (!t->dpy) {
@@ -190,7 +189,7 @@ void* IndMain_Impl(void*) {
     SharedMemIo(SHM_OP_DETACH, &t->shmreq);
     g_ind_task = nullptr;
     delete t;
-    return reinterpret_cast<void*>(1);
+    return nullptr;
   }
   IndMain_Fonts_Load(t->dpy);
   XSetWindowAttributes a{};
@@ -216,17 +215,11 @@ void* IndMain_Impl(void*) {
   t->work = IndPicture{};
   t->work.dec.ucColorMode = 4;
   IndScreen_Init(t);
+  return t;
+}
 
-  if (wakeup(t, AREA_FULL)) t->bState = IND_ST_ERROR;
-  main_loop(t);
-
-  // Join the threads started, D first.
-  for (int area = AREA_D; area >= AREA_FULL; --area) {
-    if (!t->started[area]) continue;
-    void* r = nullptr;
-    if (pthread_join(t->th[area], &r) != 0) result = 1;
-    else if (r) result = 1;
-  }
+int IndMain_Close(IndTask* t) {
+  int result = 0;
   XFlush(t->dpy);
   g_ind.ind_win.store(0);
   XDestroyWindow(t->dpy, t->win);
@@ -238,5 +231,23 @@ void* IndMain_Impl(void*) {
   SharedMemIo(SHM_OP_DETACH, &t->shmreq);
   g_ind_task = nullptr;
   delete t;
+  return result;
+}
+
+void* IndMain_Impl(void*) {
+  IndTask* t = IndMain_Open();
+  if (!t) return reinterpret_cast<void*>(1);
+  intptr_t result = 0;
+  if (wakeup(t, AREA_FULL)) t->bState = IND_ST_ERROR;
+  main_loop(t);
+
+  // Join the threads started, D first.
+  for (int area = AREA_D; area >= AREA_FULL; --area) {
+    if (!t->started[area]) continue;
+    void* r = nullptr;
+    if (pthread_join(t->th[area], &r) != 0) result = 1;
+    else if (r) result = 1;
+  }
+  if (IndMain_Close(t)) result = 1;
   return reinterpret_cast<void*>(result);
 }
