@@ -145,7 +145,6 @@ void main_loop(IndTask* t) {
       Log_Sw(TID_IND, 0x50, 0x20, 0x00, LOG_ID_RANGE, m);
       continue;
     }
-    t->bEvent = int16_t(n);
     const IndCell cell = Ind_Matrix_Cell(t->bState, n);
     int16_t next = cell.next;
     t->ev = ev;

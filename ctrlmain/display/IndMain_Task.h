@@ -17,7 +17,6 @@
 
 struct IndTask {
   int16_t bState = IND_ST_FULL_STARTING;
-  int16_t bEvent = 0;
   Display* dpy = nullptr;
   Window win = 0;
   pthread_t th[AREA_COUNT]{};

@@ -15,7 +15,6 @@
 // Drawing threads, in start order.
 enum IndArea : int { AREA_FULL = 0, AREA_A, AREA_B, AREA_C, AREA_BC, AREA_D, AREA_COUNT };
 uint8_t Ind_Area_Tid(int area);  // 0x60, 0x70 ... 0xB0; 0 out of range
-int Ind_Area_FromTid(uint8_t tid);  // -1 when not a drawing thread
 
 // Fonts loaded by IndMain (server resources, usable from every connection).
 enum IndFont : int {

@@ -13,6 +13,7 @@
 
 #include "ctrlmain/display/ScreenModule.h"
 #include "ctrlmain/display/core/RadioDecode.h"
+#include "ctrlmain/screens/ScreenMatrix.h"
 
 TEST(ScreenRegistry, EachScreenHasOneModuleWithItsAreasAndTitle) {
   std::set<uint32_t> seen;
@@ -52,6 +53,19 @@ TEST(ScreenRegistry, EachScreenHasOneModuleWithItsAreasAndTitle) {
     EXPECT_EQ(ScreenRegistry_Areas(c.mode), c.areas) << std::hex << c.mode;
     EXPECT_STREQ(ScreenRegistry_Title(c.mode), c.title) << std::hex << c.mode;
   }
+}
+
+// The screen logic's idea of the panels (raises at synchronisation) and the
+// registry's (what the areas draw) agree for every screen and sub-screen.
+TEST(ScreenRegistry, AreasAgreeWithTheScreenLogic) {
+  for (int i = 0; i < kScreenCount; ++i)
+    for (uint32_t sub = 0; sub < 8; ++sub) {
+      const uint32_t mode = kScreens[i].screen << 16 | sub << 8;
+      const ScrAreas want = Screen_Areas(mode);
+      const uint8_t got = ScreenRegistry_Areas(mode);
+      const uint8_t expect = want == AREAS_BC ? SCREEN_AREAS_WIDE : want == AREAS_B_C ? SCREEN_AREAS_SPLIT : 0;
+      EXPECT_EQ(got, expect) << std::hex << mode;
+    }
 }
 
 TEST(ScreenRegistry, EveryCommandOfAModuleHasADecoderAndOneOwner) {
