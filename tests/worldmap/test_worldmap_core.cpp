@@ -322,7 +322,8 @@ TEST(Shading, BandsAndWrap) {
   EXPECT_EQ(at(5, 1), 80);     // daylight
   EXPECT_EQ(at(20, 1), 50);    // twilight at 250 %
   EXPECT_EQ(at(400, 1), 20);   // night
-  EXPECT_EQ(at(785, 1), 80);   // band continues across the left edge
+  EXPECT_EQ(at(789, 1), 80);   // band continues across the left edge
+  EXPECT_EQ(at(785, 1), 50);
   EXPECT_EQ(at(5, 0), 20);     // border rows and columns stay
   EXPECT_EQ(at(0, 1), 20);
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,9 @@ TEST(SunTables, RowLatitudes) {
 }
 
 TEST(SunTables, JulianDayCount) {
-  EXPECT_EQ(calc_JK(2000, 1, 3), 1);
-  EXPECT_EQ(calc_JK(2024, 3, 1), 8826);   // 8826.125 truncated
+  EXPECT_DOUBLE_EQ(calc_JK(2000, 1, 3), 1.125);   // 2000-01-02 15:00 UT
+  EXPECT_DOUBLE_EQ(calc_JK(2024, 3, 1), 8825.125);
+  EXPECT_DOUBLE_EQ(calc_JK(2100, 3, 1) - calc_JK(2100, 2, 28), 1.0);   // 2100 is no leap year
   EXPECT_EQ(get_suntime(0, 1, 1, 1, 0, 0, 0), -1);
   EXPECT_EQ(get_suntime(2024, 0, 1, 1, 0, 0, 0), -1);
 }
@@ -94,14 +96,16 @@ TEST(SunTables, SunColumn) {
       int c = SunLight_SunColumn(h, m, 792);
       EXPECT_GE(c, 0);
       EXPECT_LT(c, 792);
-      if (!(h == 0 && m == 0)) EXPECT_TRUE(c < prev || prev < 20) << h << ":" << m;
+      if (!(h == 0 && m == 0)) {
+        EXPECT_TRUE(c < prev || prev < 20) << h << ":" << m;
+      }
       prev = c;
     }
 }
 
 // The subsolar point of the series against astronomy-engine from 2000 to
-// 2100, and the terminator row by row against the one from the ephemeris's
-// declination.
+// 2100, and the daylight band row by row against the ephemeris's sunrise
+// and sunset.
 TEST(SunTables, AgreesWithEphemeris) {
   std::string modules = std::string(SIDECAR_SOURCE_DIR) + "/node_modules";
   if (access((modules + "/astronomy-engine").c_str(), F_OK) != 0 || system("node --version >/dev/null 2>&1") != 0)
@@ -109,8 +113,14 @@ TEST(SunTables, AgreesWithEphemeris) {
   std::vector<int64_t> times;
   for (int y = 2000; y <= 2100; y += 4)
     for (int m = 1; m <= 12; m += 1) times.push_back(utc(y, m, 1 + (y * 7 + m * 5) % 28, (y + m * 3) % 24, 7 * m % 60));
-  std::string cmd = "node " + std::string(SIDECAR_SOURCE_DIR) + "/tests/worldmap/sun_reference.mjs " + modules;
-  for (int64_t t : times) cmd += " " + std::to_string(t);
+  std::string cmd = std::string("node ");
+  cmd += SIDECAR_SOURCE_DIR;
+  cmd += "/tests/worldmap/sun_reference.mjs ";
+  cmd += modules;
+  for (int64_t t : times) {
+    cmd += ' ';
+    cmd += std::to_string(t);
+  }
   FILE* p = popen(cmd.c_str(), "r");
   ASSERT_NE(p, nullptr);
   double worst_dec = 0, worst_lon = 0;
@@ -124,25 +134,46 @@ TEST(SunTables, AgreesWithEphemeris) {
     if (dl > 180) dl = 360 - dl;
     worst_dec = std::max(worst_dec, std::fabs(s.decl_deg - dec) * 60);
     worst_lon = std::max(worst_lon, dl * 60);
-
-    // daylight half width per row at noon of that date from the ephemeris
-    struct tm tm;
-    time_t tt = time_t(t);
-    gmtime_r(&tt, &tm);
+  }
+  pclose(p);
+  // daylight half width row by row against the ephemeris's sunrise and
+  // sunset at longitude 0, every fourth row, dates through the century
+  std::vector<std::string> dates;
+  for (int y = 2000; y <= 2100; y += 5)
+    for (int m : {1, 3, 6, 9, 12}) dates.push_back(std::to_string(y) + (m < 10 ? "-0" : "-") + std::to_string(m) + "-15");
+  cmd = std::string("node ");
+  cmd += SIDECAR_SOURCE_DIR;
+  cmd += "/tests/worldmap/terminator_reference.mjs ";
+  cmd += modules;
+  for (const auto& d : dates) {
+    cmd += ' ';
+    cmd += d;
+  }
+  cmd += " --";
+  for (int r = 0; r < kSunMapH; r += 4) {
+    char b[32];
+    snprintf(b, sizeof b, " %.6f", lat[r]);
+    cmd += b;
+  }
+  p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  for (const auto& d : dates) {
     int16_t day[kSunMapH];
-    CreateSunTable(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, day, 0);
-    const double h0 = -0.8333 * M_PI / 180, d = dec * M_PI / 180;
-    for (int r = 0; r < kSunMapH; ++r) {
-      double f = lat[r] * M_PI / 180;
-      double c = (std::sin(h0) - std::sin(f) * std::sin(d)) / (std::cos(f) * std::cos(d));
-      if (std::fabs(c) > 0.9) continue;   // near polar day/night the width turns on a day's change
-      double half = std::acos(c) * 180 / M_PI / 360 * 792;
-      worst_px = std::max(worst_px, int(std::fabs(half - day[r]) + 0.5));
+    CreateSunTable(atoi(d.c_str()), atoi(d.c_str() + 5), 15, day, 0);
+    for (int r = 0; r < kSunMapH; r += 4) {
+      char word[32];
+      ASSERT_EQ(fscanf(p, "%31s", word), 1);
+      if (strcmp(word, "nan") == 0) continue;
+      double half = atof(word);
+      if (half < 4 || half > 392) continue;   // the Sun only grazes the horizon
+      int e = int(std::fabs(half - day[r]) + 0.5);
+      if (e > 1) printf("%s row %d: %.2f vs %d\n", d.c_str(), r, half, day[r]);
+      worst_px = std::max(worst_px, e);
     }
   }
   pclose(p);
-  printf("subsolar point: worst declination %.3f', worst longitude %.3f'; terminator worst %d px\n", worst_dec,
-         worst_lon, worst_px);
+  printf("subsolar point: worst declination %.3f', worst longitude %.3f'; daylight half width worst %d px\n",
+         worst_dec, worst_lon, worst_px);
   EXPECT_LT(worst_dec, 1.0);
   EXPECT_LT(worst_lon, 1.0);
   EXPECT_LE(worst_px, 1);

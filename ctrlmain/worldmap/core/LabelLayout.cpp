@@ -159,7 +159,8 @@ bool Ind_WorldClock_Line_CrossCheck(const int a0[2], const int a1[2], const int 
   if (!l1.ok || !l2.ok) return true;
   double det = l1.a * l2.b - l2.a * l1.b;
   if (std::fabs(det) < 1e-15) return false;
-  double px = (l1.c * l2.b - l2.c * l1.b) / det, py = (l1.a * l2.c - l2.a * l1.c) / det;
+  // the lines are a x + b y + c = 0
+  double px = (l2.c * l1.b - l1.c * l2.b) / det, py = (l2.a * l1.c - l1.a * l2.c) / det;
   const bool ah = a0[1] == a1[1], av = a0[0] == a1[0], bh = b0[1] == b1[1], bv = b0[0] == b1[0];
   if (!((ah && bv) || (av && bh))) return false;
   auto within = [](double v, int e0, int e1) { return v >= std::min(e0, e1) - 1e-9 && v <= std::max(e0, e1) + 1e-9; };

@@ -40,14 +40,20 @@ const double* SunLat_Table() {
   return g_lat;
 }
 
-int calc_JK(int year, int month, int day) {
+double calc_JK(int year, int month, int day) {
   int y = year - 2000, m = month;
   if (month < 3) {
     y -= 1;
     m += 12;
   }
-  double k = 365.0 * y + 30.0 * m + day - 33.875 + std::floor(3.0 * (m + 1) / 5.0) + std::floor(y / 4.0);
-  return int(k);
+  // Gregorian leap rule in full: the plain y / 4 counted 2100 as a leap
+  // year and put every date from March 2100 on one day late.
+  double k = 365.0 * y + 30.0 * m + day - 33.875 + std::floor(3.0 * (m + 1) / 5.0) + std::floor(y / 4.0) -
+             std::floor(y / 100.0) + std::floor(y / 400.0);
+  // Kept whole: the fraction is the nine hours between UTC+9 and UT and the
+  // half day to J2000.0; cutting it off evaluated the Sun three hours early
+  // (up to 2.5 pixels of day length near the pole at the equinoxes).
+  return k;
 }
 
 double calc_ramda(double t) {
@@ -94,8 +100,12 @@ double calc_tk(double k, double delta, double lat, int rise) {
 int32_t get_suntime(int year, int month, int day, int rise, int twilight, double lon, double lat, int* steps) {
   if (steps) *steps = 0;
   if (year == 0 || month == 0 || day == 0) return -1;
-  int k = calc_JK(year, month, day);
-  double d = rise ? 0.25 : 0.7083333333333334;
+  double k = calc_JK(year, month, day);
+  // First guess 6:00 (rise) or 17:00 (set) local mean time at the
+  // observer's longitude, in the day count of UTC+9; a guess of 6:00/17:00
+  // UTC+9 whatever the longitude let the steps run to the event of the day
+  // before or after.
+  double d = (rise ? 0.25 : 0.7083333333333334) + (135.0 - lon) / 360.0;
   // Newton-like steps; the old loop stopped on the first negative
   // correction and had no cap.  Stop when the correction is small in either
   // direction, after at most kSunMaxSteps.

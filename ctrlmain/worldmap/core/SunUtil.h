@@ -19,7 +19,7 @@ const double* SunLat_Table();
 
 // Steps of the rise/set computation (angles in degrees, t in Julian years of
 // 365.25 days since J2000 in the unit's JST-based day count).
-int calc_JK(int year, int month, int day);
+double calc_JK(int year, int month, int day);   // days since J2000.0 (UT) at 0h UTC+9
 double calc_ramda(double t);
 double calc_r(double t);
 double calc_e(double t);
