@@ -1,8 +1,13 @@
-// World map with day/night, world clocks and their settings.
-// The screen module: until the screen is built it
-// registers its mode words and areas only; the panels show its background
-// and title.
+// World map with day/night, world clocks and their settings: the screen
+// module.  Area C shows the map (or a list page), Area B the world clocks.
 #include "ctrlmain/display/ScreenModule.h"
+#include "ctrlmain/worldmap/WorldMapArea.h"
+
+namespace {
+
+void area_term(void** st, Display* dpy) { WorldMap_Area_Free(st, dpy); }
+
+}  // namespace
 
 extern const ScreenModule kScreen_WorldMap;
 const ScreenModule kScreen_WorldMap = {
@@ -10,4 +15,6 @@ const ScreenModule kScreen_WorldMap = {
     .title = "WORLD MAP",
     .screen_no = SCR_WORLDMAP,
     .areas = nullptr,
+    .draw = WorldMap_Area_Draw,
+    .area_term = area_term,
 };

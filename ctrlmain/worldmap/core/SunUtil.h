@@ -52,3 +52,14 @@ struct SunPoint {
   double gmst_deg;
 };
 SunPoint Sun_Subsolar(double days_since_j2000);
+
+// Refresh rule of the shading: a new ten-minute slot of the clock, another
+// colour type, or a clock more than 599 s away from the last shading (either
+// way).  Missing the tick of second 0 only delays a shading to the next
+// tick, never by ten minutes.
+inline bool WorldMap_NeedShade(int64_t now, int64_t last, int type, int last_type) {
+  if (type != last_type) return true;
+  if (now - last > 599 || last - now > 599) return true;
+  auto slot = [](int64_t t) { return t >= 0 ? t / 600 : (t - 599) / 600; };
+  return slot(now) != slot(last);
+}
