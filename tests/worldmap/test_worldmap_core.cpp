@@ -2,6 +2,7 @@
 // reader and the shading of the day/night map.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -326,6 +327,26 @@ TEST(Shading, BandsAndWrap) {
   EXPECT_EQ(at(785, 1), 50);
   EXPECT_EQ(at(5, 0), 20);     // border rows and columns stay
   EXPECT_EQ(at(0, 1), 20);
+
+  // the pass agrees with the classification and the plain division
+  for (int p : {0, 30, 50, 100, 170, 200, 250, 400, 1000})
+    for (int v = 0; v < 256; ++v) ASSERT_EQ(SunLight_Scale(uint8_t(v), p), std::min(255, v * p / 100)) << v << " " << p;
+  SunImage big;
+  big.w = w;
+  big.h = 8;
+  big.px.assign(size_t(w) * 8 * 3, 100);
+  int16_t bd[8] = {0, 0, 5, 100, 396, 390, 200, 0}, bt[8] = {0, 3, 10, 130, 396, 396, 250, 0};
+  for (int x0 : {-700, -1, 0, 3, 371, 780, 791, 800, 1500}) {
+    SunImage out;
+    SunLight_ChangeBright(big, &out, bd, bt, x0, 200, 50);
+    for (int y = 1; y < 7; ++y)
+      for (int x = 1; x < w - 1; ++x) {
+        const int x0m = ((x0 % w) + w) % w;
+        const int cls = SunLight_Class(x - x0m, bd[y], bt[y], w);
+        ASSERT_EQ(out.px[(size_t(y) * w + size_t(x)) * 3], cls == 2 ? 200 : cls == 1 ? 150 : 100)
+            << "x0 " << x0 << " y " << y << " x " << x;
+      }
+  }
 
   SunImage canvas = SunLight_MakeCampus(4, 1, 24, "#000000");
   SunImage img;

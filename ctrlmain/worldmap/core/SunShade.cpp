@@ -72,19 +72,26 @@ int SunLight_Class(int d, int h, int q, int w) {
 
 namespace {
 
-// Per-factor tables so the pass is a lookup per byte (24-bit) or per pixel
-// component (16-bit).
-struct Lut {
-  uint8_t b[256];
+// Scaling by p per cent: byte * p / 100 limited to 255.  For factors in
+// whole tens (all the map uses) this is byte * (p / 10), a 16-bit value,
+// divided by 10 as (x * 52429) >> 19 (exact for every 16-bit x): 16-bit
+// arithmetic the compiler turns into vector code.  Other factors go
+// through a table.
+struct Scale {
+  uint16_t tenth = 0;
+  bool fast = false;
+  uint8_t lut[256];
   uint8_t c5[32];
   void set(int p) {
     if (p < 0) p = 0;
-    for (unsigned i = 0; i < 256; ++i) b[i] = uint8_t(std::min(255u, i * unsigned(p) / 100));
+    fast = p % 10 == 0 && p <= 2570;
+    tenth = uint16_t(p / 10);
+    for (unsigned i = 0; i < 256; ++i) lut[i] = uint8_t(std::min(255u, i * unsigned(p) / 100));
     for (unsigned i = 0; i < 32; ++i) c5[i] = uint8_t(std::min(31u, i * unsigned(p) / 100));
   }
 };
 
-void scale_run(const uint8_t* s, uint8_t* o, int n, const Lut& l, int depth) {
+void scale_run(const uint8_t* __restrict s, uint8_t* __restrict o, int n, const Scale& l, int depth) {
   if (depth == 16) {
     for (int i = 0; i < n; ++i, s += 3, o += 3) {
       unsigned v = unsigned(s[1]) << 8 | s[2];
@@ -95,10 +102,41 @@ void scale_run(const uint8_t* s, uint8_t* o, int n, const Lut& l, int depth) {
     }
     return;
   }
-  for (int i = 0; i < 3 * n; ++i) o[i] = l.b[s[i]];
+  if (!l.fast) {
+    for (int i = 0; i < 3 * n; ++i) o[i] = l.lut[s[i]];
+    return;
+  }
+  const uint16_t k = l.tenth;
+  for (int i = 0; i < 3 * n; ++i) {
+    const uint16_t x = uint16_t(s[i] * k);
+    const uint16_t v = uint16_t((uint32_t(x) * 52429u) >> 19);
+    o[i] = uint8_t(v > 255 ? 255 : v);
+  }
+}
+
+// Marks the columns whose offset d from x0 lies in (a, b], round the map.
+void mark(uint8_t* cls, int w, int x0, int a, int b, uint8_t v) {
+  if (b <= a) return;
+  if (b - a >= w) {
+    memset(cls, v, size_t(w));
+    return;
+  }
+  int x = ((x0 + a + 1) % w + w) % w;
+  for (int k = 0; k < b - a; ++k) {
+    cls[x] = v;
+    if (++x == w) x = 0;
+  }
 }
 
 }  // namespace
+
+uint8_t SunLight_Scale(uint8_t v, int p) {
+  Scale s;
+  s.set(p);
+  uint8_t o;
+  scale_run(&v, &o, 1, s, 24);   // one byte of a 24-bit run
+  return o;
+}
 
 void SunLight_ChangeBright(const SunImage& src, SunImage* work, const int16_t* day, const int16_t* twi, int x0,
                            int bright, int reduce) {
@@ -106,24 +144,36 @@ void SunLight_ChangeBright(const SunImage& src, SunImage* work, const int16_t* d
   work->w = w;
   work->h = h;
   work->depth = src.depth;
-  work->px = src.px;   // night and borders: the source pixels
-  if (w < 3 || h < 3) return;
-  Lut lday, ltwi;
+  work->px.resize(src.px.size());
+  if (w < 3 || h < 3) {
+    work->px = src.px;
+    return;
+  }
+  Scale lday, ltwi;
   lday.set(bright);
   ltwi.set(bright - reduce);
+  // One map width is one turn: any column from -w to 2w is the same
+  // meridian as its remainder.
+  x0 = ((x0 % w) + w) % w;
+  const size_t line = size_t(w) * 3;
+  memcpy(work->px.data(), src.px.data(), line);
+  memcpy(work->px.data() + (size_t(h) - 1) * line, src.px.data() + (size_t(h) - 1) * line, line);
   std::vector<uint8_t> cls(static_cast<size_t>(w), 0);
   for (int y = 1; y < h - 1; ++y) {
-    int hh = day[y], q = twi[y];
-    // class per column, then scale runs of equal class
-    for (int x = 1; x < w - 1; ++x) cls[size_t(x)] = uint8_t(SunLight_Class(x - x0, hh, q, w));
-    const uint8_t* s = &src.px[(size_t(y) * size_t(w)) * 3];
-    uint8_t* o = &work->px[(size_t(y) * size_t(w)) * 3];
-    int x = 1;
-    while (x < w - 1) {
+    const int hh = std::max<int>(0, day[y]), q = std::max<int>(hh, twi[y]);
+    memset(cls.data(), 0, cls.size());
+    mark(cls.data(), w, x0, -q, q, 1);
+    mark(cls.data(), w, x0, -hh, hh, 2);
+    cls[0] = cls[size_t(w) - 1] = 0;   // the border columns stay
+    const uint8_t* s = &src.px[size_t(y) * line];
+    uint8_t* o = &work->px[size_t(y) * line];
+    int x = 0;
+    while (x < w) {
       int e = x;
-      while (e < w - 1 && cls[size_t(e)] == cls[size_t(x)]) ++e;
+      while (e < w && cls[size_t(e)] == cls[size_t(x)]) ++e;
       if (cls[size_t(x)] == 2) scale_run(s + 3 * x, o + 3 * x, e - x, lday, src.depth);
       else if (cls[size_t(x)] == 1) scale_run(s + 3 * x, o + 3 * x, e - x, ltwi, src.depth);
+      else memcpy(o + 3 * x, s + 3 * x, size_t(e - x) * 3);
       x = e;
     }
   }

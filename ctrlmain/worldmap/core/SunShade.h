@@ -29,6 +29,10 @@ SunImage SunLight_MakeCampus(int w, int h, int depth, const char* colour);
 void SunLight_ChangeBright(const SunImage& src, SunImage* work, const int16_t* day, const int16_t* twi, int x0,
                            int bright, int reduce);
 
+// One byte scaled the way the shading pass scales (tests compare it with
+// byte * p / 100 limited to 255).
+uint8_t SunLight_Scale(uint8_t v, int p);
+
 // Copies the non-black pixels of `from` onto `to` at (x, y), clipped.
 void SunLight_CopyImage(const SunImage& from, SunImage* to, int x, int y);
 
