@@ -76,7 +76,16 @@ void load_map(WmArea* s, int k, const char* dir) {
   s->src[k] = SunLight_MakeCampus(kSunMapW, kSunMapH, s->depth, k ? "#302808" : "#081830");
 }
 
+const WmSelection* g_test_sel = nullptr;
+int64_t g_test_now = 0;
+
 void load_settings(WmArea* s) {
+  if (g_test_sel) {
+    s->sel = *g_test_sel;
+    s->sel_ok = true;
+    s->geo_valid = false;
+    return;
+  }
   IndTask* t = g_ind_task;
   user_system_tbl u{};
   if (!t || User_System_Info_Get(t->settings.sys.cCurrent, &u) != 0) {
@@ -289,7 +298,7 @@ ScreenDraw WorldMap_Area_Draw(void** st, const ScreenAreaCtx& c, const IndPictur
   WmArea* s = state(st, c);
   const uint32_t sub = Screen_Sub(p.bScreenMode);
   const int type = p.dec.ucColorMode;
-  const int64_t now = int64_t(time(nullptr));
+  const int64_t now = g_test_now ? g_test_now : int64_t(time(nullptr));
   if (eid != EV_TIMEOUT || !s->sel_ok) load_settings(s);
   if (c.area == AREA_B) {
     clocks(s, c, now, type);
@@ -310,6 +319,11 @@ ScreenDraw WorldMap_Area_Draw(void** st, const ScreenAreaCtx& c, const IndPictur
   XPutImage(c.dpy, c.pix, c.gc, s->img, 0, 0, 0, 0, unsigned(kSunMapW), unsigned(kSunMapH));
   marks(s, c);
   return SCREEN_DRAW_COPY;
+}
+
+void WorldMap_Area_TestInput(const WmSelection* sel, int64_t now) {
+  g_test_sel = sel;
+  g_test_now = now;
 }
 
 void WorldMap_Area_Free(void** st, Display* dpy) {
