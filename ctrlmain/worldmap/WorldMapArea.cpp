@@ -40,6 +40,7 @@ struct WmArea {
   XImage* img = nullptr;              // the canvas in the server's pixel format
   std::vector<char> img_data;
   int last_type = -1;
+  int last_sunlight = -1;
   int64_t last_shade = INT64_MIN / 2;
   int sun_date = -1;                  // y*10000+m*100+d of the tables
   int16_t day[kSunMapH] = {}, twi[kSunMapH] = {};
@@ -177,7 +178,7 @@ bool canvas_to_image(WmArea* s, Display* dpy) {
 // Shades the map again when the rule asks for it; true when the canvas changed.
 bool shade(WmArea* s, int type, int64_t now) {
   const int k = type >= 3 ? 1 : 0;
-  if (!WorldMap_NeedShade(now, s->last_shade, type, s->last_type)) return false;
+  if (!WorldMap_NeedShade(now, s->last_shade, type, s->last_type) && s->last_sunlight == s->sunlight) return false;
   struct tm tm;
   if (!WorldTime_Break(now, &tm)) return false;
   const int date = (tm.tm_year + 1900) * 10000 + (tm.tm_mon + 1) * 100 + tm.tm_mday;
@@ -198,6 +199,7 @@ bool shade(WmArea* s, int type, int64_t now) {
   SunLight_CopyImage(s->work, &s->canvas, 0, 0);
   s->last_shade = now;
   s->last_type = type;
+  s->last_sunlight = s->sunlight;
   return true;
 }
 
