@@ -360,3 +360,88 @@ TEST(Shading, BandsAndWrap) {
   SunLight_CopyImage(img, &canvas, 3, 0);   // clipped at the edge
   EXPECT_EQ(canvas.px[9], 0);
 }
+
+// ---- selection list ----
+
+#include "ctrlmain/worldmap/core/WorldSel.h"
+
+namespace {
+
+WmCity Named(const char* n, int32_t off = 0) {
+  WmCity c;
+  snprintf(c.name, sizeof c.name, "%s", n);
+  c.offset = off;
+  return c;
+}
+
+}  // namespace
+
+TEST(Selection, RolesFollowPositions) {
+  WmSelection s;
+  const char* names[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K"};
+  for (const char* n : names) ASSERT_EQ(WmSel_Add(&s, Named(n)), 0);
+  EXPECT_EQ(WmSel_Add(&s, Named("L")), 1);   // an eleventh city is the last
+  EXPECT_EQ(s.flags[0] & 0x0F, kSelInUse | kSelOwn);
+  EXPECT_EQ(s.flags[1] & 0x0F, kSelInUse | kSelTarget);
+  EXPECT_EQ(s.flags[7] & 0x0F, kSelInUse | kSelClock);
+  EXPECT_EQ(s.flags[8] & 0x0F, kSelInUse);
+  int clocks[kSelClocks];
+  EXPECT_EQ(WmSel_Clocks(s, clocks), 6);
+  EXPECT_STREQ(WmSel_Role(2), "W1");
+  EXPECT_STREQ(WmSel_Role(8), "");
+
+  // L1 is never deleted or moved; deleting L2 makes W1 the new L2
+  int cursor = 10;
+  EXPECT_EQ(WmSel_Delete(&s, 0, &cursor), 1);
+  EXPECT_EQ(WmSel_Move(&s, 0, +1), 1);
+  EXPECT_EQ(WmSel_Move(&s, 10, +1), 1);   // the last entry stays last
+  s.flags[4] &= uint8_t(~kSelShown);        // "E" not on the map
+  ASSERT_EQ(WmSel_Delete(&s, 1, &cursor), 0);
+  EXPECT_STREQ(s.city[1].name, "C");
+  EXPECT_EQ(s.flags[1] & 0x0F, kSelInUse | kSelTarget);
+  EXPECT_STREQ(s.city[3].name, "E");
+  EXPECT_FALSE(s.flags[3] & kSelShown);     // display bits go with the city
+  EXPECT_EQ(s.num, 10);
+  EXPECT_EQ(cursor, 9);                     // the cursor stood on the removed last entry
+  // two cities of one name: the one at the index goes
+  strcpy(s.city[5].name, "SAME");
+  strcpy(s.city[6].name, "SAME");
+  s.city[6].offset = 77;
+  ASSERT_EQ(WmSel_Delete(&s, 5, nullptr), 0);
+  EXPECT_STREQ(s.city[5].name, "SAME");
+  EXPECT_EQ(s.city[5].offset, 77);
+  // moving a city from L2 down makes it W1
+  ASSERT_EQ(WmSel_Move(&s, 1, +1), 0);
+  EXPECT_STREQ(s.city[2].name, "C");
+  EXPECT_EQ(s.flags[2] & 0x0F, kSelInUse | kSelClock);
+}
+
+TEST(Selection, BytesRoundTripAndBounds) {
+  WmSelection s;
+  WmCity c = Named("TOKYO", 32400);
+  c.x = 700;
+  c.y = 120;
+  c.dst_on = 1;
+  c.time_mode = 0x22;
+  WmSel_Add(&s, c);
+  WmSel_Add(&s, Named("NEW YORK", -18000));
+  uint8_t b[kSelBytes];
+  WmSel_Encode(s, b);
+  WmSelection d;
+  WmSel_Decode(b, &d);
+  EXPECT_EQ(d.num, 2);
+  EXPECT_STREQ(d.city[0].name, "TOKYO");
+  EXPECT_EQ(d.city[0].offset, 32400);
+  EXPECT_EQ(d.city[0].x, 700);
+  EXPECT_EQ(d.city[1].offset, -18000);
+  EXPECT_EQ(d.flags[0], s.flags[0]);
+  // garbage settings: count, offsets, positions and names kept in bounds
+  memset(b, 0x7F, sizeof b);
+  WmSel_Decode(b, &d);
+  EXPECT_EQ(d.num, kSelMax);
+  EXPECT_EQ(d.city[3].offset, 0);
+  EXPECT_LE(d.city[3].x, 791);
+  EXPECT_LE(d.city[3].y, 255);
+  EXPECT_EQ(strlen(d.city[3].name), 36u);
+  for (char ch : std::string(d.city[3].name)) EXPECT_EQ(ch, '?');
+}
