@@ -2,6 +2,7 @@
 
 #include <X11/Xutil.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -77,12 +78,12 @@ void load_map(WmArea* s, int k, const char* dir) {
   s->src[k] = SunLight_MakeCampus(kSunMapW, kSunMapH, s->depth, k ? "#302808" : "#081830");
 }
 
-const WmSelection* g_test_sel = nullptr;
-int64_t g_test_now = 0;
+std::atomic<const WmSelection*> g_test_sel{nullptr};
+std::atomic<int64_t> g_test_now{0};
 
 void load_settings(WmArea* s) {
-  if (g_test_sel) {
-    s->sel = *g_test_sel;
+  if (const WmSelection* ts = g_test_sel.load()) {
+    s->sel = *ts;
     s->sel_ok = true;
     s->geo_valid = false;
     return;
@@ -300,7 +301,8 @@ ScreenDraw WorldMap_Area_Draw(void** st, const ScreenAreaCtx& c, const IndPictur
   WmArea* s = state(st, c);
   const uint32_t sub = Screen_Sub(p.bScreenMode);
   const int type = p.dec.ucColorMode;
-  const int64_t now = g_test_now ? g_test_now : int64_t(time(nullptr));
+  const int64_t fixed = g_test_now.load();
+  const int64_t now = fixed ? fixed : int64_t(time(nullptr));
   if (eid != EV_TIMEOUT || !s->sel_ok) load_settings(s);
   if (c.area == AREA_B) {
     clocks(s, c, now, type);
