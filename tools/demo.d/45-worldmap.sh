@@ -16,7 +16,7 @@ unit_new demo-worldmap
 unit_radiosim "$ROOT/tools/radiosim/scenarios/worldmap.txt"
 unit_start
 
-names=(worldmap-blue worldmap-yellow worldmap-list worldmap-setinfo worldmap-back worldmap-zones
+names=(worldmap-blue worldmap-yellow worldmap-list worldmap-citysetting worldmap-back worldmap-localtime
        worldmap-lonlat worldmap-again)
 # lines of the display manager's mode trace expected at each step (the
 # colour change keeps the mode word)
