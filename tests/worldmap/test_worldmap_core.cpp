@@ -85,7 +85,8 @@ TEST(WorldTime, ZoneTimesAndTexts) {
       EXPECT_EQ(mode & (kTimeAM | kTimePM), c.ampm) << c.text;
     }
     char date[32];
-    ASSERT_EQ(Ind_Zone_LocalDate_Edit(Ind_Zonetime_Calc(now, 14 * 3600, new uint8_t(0), 0), date, sizeof date), 0);
+    uint8_t dst = 0;
+    ASSERT_EQ(Ind_Zone_LocalDate_Edit(Ind_Zonetime_Calc(now, 14 * 3600, &dst, 0), date, sizeof date), 0);
     EXPECT_STREQ(date, "2024 / 06 / 20") << tz;
   }
   unsetenv("TZ");

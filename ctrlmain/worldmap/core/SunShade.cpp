@@ -91,6 +91,12 @@ struct Scale {
   }
 };
 
+inline uint8_t scale_byte(uint8_t b, uint16_t tenth) {
+  const uint16_t x = uint16_t(b * tenth);
+  const uint16_t v = uint16_t((uint32_t(x) * 52429u) >> 19);
+  return uint8_t(v > 255 ? 255 : v);
+}
+
 void scale_run(const uint8_t* __restrict s, uint8_t* __restrict o, int n, const Scale& l, int depth) {
   if (depth == 16) {
     for (int i = 0; i < n; ++i, s += 3, o += 3) {
@@ -107,11 +113,7 @@ void scale_run(const uint8_t* __restrict s, uint8_t* __restrict o, int n, const 
     return;
   }
   const uint16_t k = l.tenth;
-  for (int i = 0; i < 3 * n; ++i) {
-    const uint16_t x = uint16_t(s[i] * k);
-    const uint16_t v = uint16_t((uint32_t(x) * 52429u) >> 19);
-    o[i] = uint8_t(v > 255 ? 255 : v);
-  }
+  for (int i = 0; i < 3 * n; ++i) o[i] = scale_byte(s[i], k);
 }
 
 // Marks the columns whose offset d from x0 lies in (a, b], round the map.
@@ -133,9 +135,7 @@ void mark(uint8_t* cls, int w, int x0, int a, int b, uint8_t v) {
 uint8_t SunLight_Scale(uint8_t v, int p) {
   Scale s;
   s.set(p);
-  uint8_t o;
-  scale_run(&v, &o, 1, s, 24);   // one byte of a 24-bit run
-  return o;
+  return s.fast ? scale_byte(v, s.tenth) : s.lut[v];
 }
 
 void SunLight_ChangeBright(const SunImage& src, SunImage* work, const int16_t* day, const int16_t* twi, int x0,
