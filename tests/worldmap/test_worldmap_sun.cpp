@@ -178,3 +178,21 @@ TEST(SunTables, AgreesWithEphemeris) {
   EXPECT_LT(worst_lon, 1.0);
   EXPECT_LE(worst_px, 1);
 }
+
+// Shading again: a new ten-minute slot, another colour type, a clock jump of
+// more than 599 s either way; otherwise the last picture stands.
+TEST(SunTables, RefreshRule) {
+  const int64_t t = 1781956800;   // hh:00:00
+  struct {
+    int64_t now, last;
+    int type, last_type;
+    bool shade;
+  } cases[] = {
+      {t + 59, t, 2, 2, false},       {t + 599, t, 2, 2, false},   // hh:09:59, same slot
+      {t + 600, t + 1, 2, 2, true},   {t + 300, t + 10, 2, 2, false},
+      {t + 10, t + 10, 4, 2, true},   {t - 700, t, 2, 2, true},   {t + 1200, t + 601, 2, 2, true},
+      {t + 900, t + 700, 2, 2, false},
+  };
+  for (auto c : cases)
+    EXPECT_EQ(WorldMap_NeedShade(c.now, c.last, c.type, c.last_type), c.shade) << c.now - t << " " << c.last - t;
+}
