@@ -55,6 +55,7 @@ struct WmArea {
   XFontStruct* font = nullptr;
   XFontStruct* big = nullptr;
   unsigned long orange = 0, yellow = 0, white = 0, grey = 0;
+  int cursor = 0;                     // selection list
 };
 
 unsigned long named(Display* dpy, const char* name, unsigned long fallback) {
@@ -83,6 +84,7 @@ std::atomic<int64_t> g_test_now{0};
 
 void load_settings(WmArea* s) {
   if (const WmSelection* ts = g_test_sel.load()) {
+    if (s->sel_ok) return;   // edits of the test's list stay
     s->sel = *ts;
     s->sel_ok = true;
     s->geo_valid = false;
@@ -275,6 +277,48 @@ void clocks(WmArea* s, const ScreenAreaCtx& c, int64_t now, int type) {
   }
 }
 
+// Writes the selection into the user settings (read, change, write back, so
+// that what others keep there stays).
+void save_selection(WmArea* s) {
+  if (g_test_sel.load()) return;
+  IndTask* t = g_ind_task;
+  user_system_tbl u{};
+  if (!t || User_System_Info_Get(t->settings.sys.cCurrent, &u) != 0) {
+    Log_Sw(kTidAreaC, POS_SET, 1, 0, LOG_ID_FOLLOW, "settings get");
+    return;
+  }
+  WmSel_Encode(s->sel, u.Sel_Setting_Info);
+  if (User_System_Info_Put(t->settings.sys.cCurrent, &u) != 0) Log_Sw(kTidAreaC, POS_SET, 2, 0, LOG_ID_FOLLOW, "settings put");
+}
+
+// A key of the selection list; true when the list changed.
+bool list_key(WmArea* s, uint8_t eid) {
+  const int n = s->sel.num;
+  int& cur = s->cursor;
+  switch (eid) {
+    case WM_EV_CUR_DOWN:
+      if (n) cur = (cur + 1) % n;
+      return false;
+    case WM_EV_CUR_UP:
+      if (n) cur = (cur + n - 1) % n;
+      return false;
+    case WM_EV_MARK:
+      return WmSel_Mark(&s->sel, cur) == 0;
+    case WM_EV_DELETE:
+      return WmSel_Delete(&s->sel, cur, &cur) == 0;
+    case WM_EV_MOVE_UP:
+      if (WmSel_Move(&s->sel, cur, -1) != 0) return false;
+      --cur;
+      return true;
+    case WM_EV_MOVE_DOWN:
+      if (WmSel_Move(&s->sel, cur, +1) != 0) return false;
+      ++cur;
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The list and setting sub-screens: title and the selection list.
 void page(WmArea* s, const ScreenAreaCtx& c, uint32_t sub) {
   static const char* const kTitles[] = {
@@ -291,6 +335,10 @@ void page(WmArea* s, const ScreenAreaCtx& c, uint32_t sub) {
     const int x = 14 + (i / 6) * 390, y = 50 + (i % 6) * 34;
     char line[64];
     snprintf(line, sizeof line, "%-2s  %.30s", WmSel_Role(i), s->sel.city[i].name);
+    if (i == s->cursor) {
+      XSetForeground(c.dpy, c.gc, s->orange);
+      XDrawRectangle(c.dpy, c.pix, c.gc, x - 6, y - 22, 370, 30);
+    }
     text(c, s->big, (s->sel.flags[i] & kSelShown) ? s->white : s->grey, x, y, line);
   }
 }
@@ -303,7 +351,7 @@ ScreenDraw WorldMap_Area_Draw(void** st, const ScreenAreaCtx& c, const IndPictur
   const int type = p.dec.ucColorMode;
   const int64_t fixed = g_test_now.load();
   const int64_t now = fixed ? fixed : int64_t(time(nullptr));
-  if (eid != EV_TIMEOUT || !s->sel_ok) load_settings(s);
+  load_settings(s);
   if (c.area == AREA_B) {
     clocks(s, c, now, type);
     return SCREEN_DRAW_COPY;
@@ -311,6 +359,11 @@ ScreenDraw WorldMap_Area_Draw(void** st, const ScreenAreaCtx& c, const IndPictur
   if (c.area != AREA_C) return SCREEN_DRAW_PLAIN;
   if (sub != 0) {
     if (eid == EV_TIMEOUT) return SCREEN_DRAW_SHOWN;
+    if (s->cursor >= s->sel.num) s->cursor = s->sel.num ? s->sel.num - 1 : 0;
+    if (sub == 1 && list_key(s, eid)) {
+      s->geo_valid = false;
+      save_selection(s);
+    }
     page(s, c, sub);
     return SCREEN_DRAW_COPY;
   }
@@ -323,6 +376,13 @@ ScreenDraw WorldMap_Area_Draw(void** st, const ScreenAreaCtx& c, const IndPictur
   XPutImage(c.dpy, c.pix, c.gc, s->img, 0, 0, 0, 0, unsigned(kSunMapW), unsigned(kSunMapH));
   marks(s, c);
   return SCREEN_DRAW_COPY;
+}
+
+const WmSelection* WorldMap_Area_Selection(void* st, int* cursor) {
+  auto* s = static_cast<WmArea*>(st);
+  if (!s) return nullptr;
+  if (cursor) *cursor = s->cursor;
+  return &s->sel;
 }
 
 void WorldMap_Area_TestInput(const WmSelection* sel, int64_t now) {

@@ -7,9 +7,12 @@
 #include <cstring>
 #include <ctime>
 
+#include "common/ClientEvent.h"
+#include "common/Event.h"
 #include "common/Log.h"
 #include "common/System_File.h"
 #include "ctrlmain/display/IndMain_Task.h"
+#include "ctrlmain/display/IndRuntime.h"
 #include "ctrlmain/display/ScreenModule.h"
 #include "ctrlmain/worldmap/WorldMapArea.h"
 #include "platform/PlatformConf.h"
@@ -18,7 +21,7 @@
 namespace {
 
 constexpr uint8_t kTidInd = 0x50;
-enum : uint8_t { POS_CLOCK = 0x70, POS_SUNLIGHT = 0x71 };
+enum : uint8_t { POS_CLOCK = 0x70, POS_SUNLIGHT = 0x71, POS_LIST = 0x72 };
 
 void area_term(void** st, Display* dpy) { WorldMap_Area_Free(st, dpy); }
 
@@ -54,9 +57,25 @@ void toggle_sunlight(IndTask* t) {
   if (User_System_Info_Put(dir, &u) != 0) Log_Sw(kTidInd, 0x50, POS_SUNLIGHT, 1, LOG_ID_FOLLOW, "settings put");
 }
 
+// A key of a list sub-screen: its display event to Area C.
+void to_area_c(IndTask* t, uint8_t eid) {
+  const unsigned long w = g_ind.win[AREA_C].load();
+  uint8_t dat[EVENT_PAYLOAD] = {}, seq = 0;
+  if (!w || ApiClient_Event_Send(t->dpy, w, eid, &seq, TID_AREA_C, TID_IND, dat))
+    Log_Sw(kTidInd, 0x50, POS_LIST, eid, LOG_ID_XLIB, "list key");
+}
+
 bool effect(IndTask* t, const Effect& e) {
   if (e.kind != EFF_ACTION) return false;
   switch (e.act) {
+    case A_Ind_Disp_Method_WorldMap_CurDown: to_area_c(t, WM_EV_CUR_DOWN); return true;
+    case A_Ind_Disp_Method_WorldMap_CurUp: to_area_c(t, WM_EV_CUR_UP); return true;
+    case A_Ind_Disp_Method_WorldMap_CurRight: to_area_c(t, WM_EV_CUR_RIGHT); return true;
+    case A_Ind_Disp_Method_WorldMap_CurLeft: to_area_c(t, WM_EV_CUR_LEFT); return true;
+    case A_Ind_Disp_Method_WorldMap_Select: to_area_c(t, WM_EV_SELECT); return true;
+    case A_Ind_Disp_Method_WorldMap_Del: to_area_c(t, WM_EV_DELETE); return true;
+    case A_Ind_Disp_Method_WorldMap_Up: to_area_c(t, WM_EV_MOVE_UP); return true;
+    case A_Ind_Disp_Method_WorldMap_Down: to_area_c(t, WM_EV_MOVE_DOWN); return true;
     case A_Ind_Disp_Method_WorldMap_SecAdj:
       adjust_clock(t);
       return true;

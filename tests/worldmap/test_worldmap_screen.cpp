@@ -107,4 +107,38 @@ TEST_F(WorldMapScreen, SameClocksUnderAnyHostZone) {
   EXPECT_NE(Draw(AREA_B, 0x02590000, 2, 793, 92), b[0]);
 }
 
+TEST_F(WorldMapScreen, SelectionListKeys) {
+  WorldMap_Area_TestInput(&sel_, 1781956800);
+  const int w = 793, h = 256;
+  Pixmap pix = XCreatePixmap(dpy_, win_, unsigned(w), unsigned(h), unsigned(DefaultDepth(dpy_, DefaultScreen(dpy_))));
+  ScreenAreaCtx c{AREA_C, dpy_, win_, pix, gc_, w, h, BlackPixel(dpy_, 0), WhitePixel(dpy_, 0), WhitePixel(dpy_, 0),
+                  WhitePixel(dpy_, 0)};
+  IndPicture p;
+  p.bScreenMode = 0x02590101;
+  void* st = nullptr;
+  auto key = [&](uint8_t eid) { EXPECT_EQ(WorldMap_Area_Draw(&st, c, p, eid), SCREEN_DRAW_COPY); };
+  key(0x34);
+  int cur = -1;
+  key(WM_EV_DELETE);   // the own station stays
+  EXPECT_EQ(WorldMap_Area_Selection(st, &cur)->num, 6);
+  key(WM_EV_MOVE_DOWN);   // and first
+  EXPECT_STREQ(WorldMap_Area_Selection(st, &cur)->city[0].name, "TOKYO");
+  key(WM_EV_CUR_UP);   // round to the last entry
+  WorldMap_Area_Selection(st, &cur);
+  EXPECT_EQ(cur, 5);
+  key(WM_EV_CUR_DOWN);
+  key(WM_EV_CUR_DOWN);   // entry 1, L2
+  key(WM_EV_DELETE);
+  const WmSelection* s = WorldMap_Area_Selection(st, &cur);
+  EXPECT_EQ(s->num, 5);
+  EXPECT_STREQ(s->city[1].name, "LONDON");   // the former W1 is L2 now
+  EXPECT_EQ(s->flags[1] & 0x0F, kSelInUse | kSelTarget);
+  key(WM_EV_MOVE_DOWN);
+  EXPECT_STREQ(s->city[2].name, "LONDON");
+  key(WM_EV_MARK);
+  EXPECT_FALSE(s->flags[2] & kSelShown);
+  WorldMap_Area_Free(&st, dpy_);
+  XFreePixmap(dpy_, pix);
+}
+
 }  // namespace
