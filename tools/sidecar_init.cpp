@@ -183,6 +183,20 @@ int make_workdir(const std::string& wd, const std::string& build, const std::str
     }
   }
 
+  // The day/night maps, made at build time into <build>/worldmap/ (beside
+  // tools/); without them the world map shows a plain map.
+  char exe[PATH_MAX];
+  ssize_t exe_n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  std::string maps = exe_n > 0 ? std::string(exe, size_t(exe_n)) : std::string();
+  maps = maps.substr(0, maps.rfind('/') == std::string::npos ? 0 : maps.rfind('/')) + "/../worldmap/";
+  for (const char* m : {"ZB410Q_AREA_C_WORLDMAP_SUNLIGHT.xwd", "ZB410Q_AREA_C_WORLDMAP_SUNLIGHT_YELLOW.xwd"}) {
+    std::ifstream in(maps + m, std::ios::binary);
+    std::stringstream img;
+    img << in.rdbuf();
+    if (!in || img.str().empty() || File_Write_Atomic(wd.c_str(), m, img.str().data(), img.str().size()) != 0)
+      fprintf(stderr, "sidecar-init: no world map %s%s (the map stays plain)\n", maps.c_str(), m);
+  }
+
   printf("%s: key 0x%08x, radio %s, gps %s\n", wd.c_str(), unsigned(sys.key), radio.c_str(), gps.c_str());
   return 0;
 }

@@ -1,8 +1,93 @@
-// World map with day/night, world clocks and their settings.
-// The screen module: until the screen is built it
-// registers its mode words and areas only; the panels show its background
-// and title.
+// World map with day/night, world clocks and their settings: the screen
+// module.  Area C shows the map (or a list page), Area B the world clocks;
+// on IndMain's side the key actions that work outside the drawing (setting
+// the clock, the day/night switch).
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "common/ClientEvent.h"
+#include "common/Event.h"
+#include "common/Log.h"
+#include "common/System_File.h"
+#include "ctrlmain/display/IndMain_Task.h"
+#include "ctrlmain/display/IndRuntime.h"
 #include "ctrlmain/display/ScreenModule.h"
+#include "ctrlmain/worldmap/WorldMapArea.h"
+#include "platform/PlatformConf.h"
+#include "platform/SysClock.h"
+
+namespace {
+
+constexpr uint8_t kTidInd = 0x50;
+enum : uint8_t { POS_CLOCK = 0x70, POS_SUNLIGHT = 0x71, POS_LIST = 0x72 };
+
+void area_term(void** st, Display* dpy) { WorldMap_Area_Free(st, dpy); }
+
+// The clock adjustment: the time of this moment to the nearest minute, set
+// once through the clock layer; a failure is logged, never retried with a
+// time that has gone stale meanwhile.
+void adjust_clock(IndTask* t) {
+  PlatformConf pc;
+  ClockConf cc;
+  if (!pc.Load(t->cwd[0] ? t->cwd : ".") || !Clock_Conf_Load(pc, &cc))
+    Log_Sw(kTidInd, 0x50, POS_CLOCK, 0, LOG_ID_RANGE, "clock.mode");
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  int err = 0;
+  const ClockResult r = SysClock_Set(cc, SysClock_NearestMinute(int64_t(now.tv_sec)), &err);
+  if (r == CLOCK_FAILED) {
+    char m[24];
+    snprintf(m, sizeof m, "set clock %d", err);
+    Log_Sw(kTidInd, 0x50, POS_CLOCK, 1, LOG_ID_SYSTEM, m);
+  }
+}
+
+// Day and night display on or off, kept in the user settings.
+void toggle_sunlight(IndTask* t) {
+  user_system_tbl u{};
+  const char* dir = t->settings.sys.cCurrent;
+  if (User_System_Info_Get(dir, &u) != 0) {
+    Log_Sw(kTidInd, 0x50, POS_SUNLIGHT, 0, LOG_ID_FOLLOW, "settings get");
+    return;
+  }
+  u.WorldMap_TimeMode.ucSunLightMode = u.WorldMap_TimeMode.ucSunLightMode ? 0 : 1;
+  t->settings.user_sys.WorldMap_TimeMode.ucSunLightMode = u.WorldMap_TimeMode.ucSunLightMode;
+  if (User_System_Info_Put(dir, &u) != 0) Log_Sw(kTidInd, 0x50, POS_SUNLIGHT, 1, LOG_ID_FOLLOW, "settings put");
+}
+
+// A key of a list sub-screen: its display event to Area C.
+void to_area_c(IndTask* t, uint8_t eid) {
+  const unsigned long w = g_ind.win[AREA_C].load();
+  uint8_t dat[EVENT_PAYLOAD] = {}, seq = 0;
+  if (!w || ApiClient_Event_Send(t->dpy, w, eid, &seq, TID_AREA_C, TID_IND, dat))
+    Log_Sw(kTidInd, 0x50, POS_LIST, eid, LOG_ID_XLIB, "list key");
+}
+
+bool effect(IndTask* t, const Effect& e) {
+  if (e.kind != EFF_ACTION) return false;
+  switch (e.act) {
+    case A_Ind_Disp_Method_WorldMap_CurDown: to_area_c(t, WM_EV_CUR_DOWN); return true;
+    case A_Ind_Disp_Method_WorldMap_CurUp: to_area_c(t, WM_EV_CUR_UP); return true;
+    case A_Ind_Disp_Method_WorldMap_CurRight: to_area_c(t, WM_EV_CUR_RIGHT); return true;
+    case A_Ind_Disp_Method_WorldMap_CurLeft: to_area_c(t, WM_EV_CUR_LEFT); return true;
+    case A_Ind_Disp_Method_WorldMap_Select: to_area_c(t, WM_EV_SELECT); return true;
+    case A_Ind_Disp_Method_WorldMap_Del: to_area_c(t, WM_EV_DELETE); return true;
+    case A_Ind_Disp_Method_WorldMap_Up: to_area_c(t, WM_EV_MOVE_UP); return true;
+    case A_Ind_Disp_Method_WorldMap_Down: to_area_c(t, WM_EV_MOVE_DOWN); return true;
+    case A_Ind_Disp_Method_WorldMap_SecAdj:
+      adjust_clock(t);
+      return true;
+    case A_Ind_Disp_Method_WorldMap_SunLight:
+      toggle_sunlight(t);
+      return false;   // the redraws of the cell follow as usual
+    default:
+      return false;
+  }
+}
+
+}  // namespace
 
 extern const ScreenModule kScreen_WorldMap;
 const ScreenModule kScreen_WorldMap = {
@@ -10,4 +95,7 @@ const ScreenModule kScreen_WorldMap = {
     .title = "WORLD MAP",
     .screen_no = SCR_WORLDMAP,
     .areas = nullptr,
+    .draw = WorldMap_Area_Draw,
+    .area_term = area_term,
+    .effect = effect,
 };

@@ -18,6 +18,7 @@
 #include "ctrlmain/display/IndMain_Task.h"
 #include "ctrlmain/sio/Sio_Cutter.h"
 #include "ctrlmain/status/StatusAreaA.h"
+#include "ctrlmain/worldmap/WorldMapArea.h"
 
 namespace {
 
@@ -104,6 +105,7 @@ class GoldenReplay : public IndHarnessBase, public ::testing::WithParamInterface
     g_requests.clear();
     g_ind.request_hook.store(take_request);
     g_status_clock.store(golden_now);
+    WorldMap_Area_TestInput(nullptr, golden_now());   // the world map's shading and clocks too
     t_ = IndMain_Open();
     ASSERT_NE(t_, nullptr);
     XSetWindowAttributes wa{};

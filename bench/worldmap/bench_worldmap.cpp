@@ -1,0 +1,71 @@
+// Cost of the day/night shading: one pass over the 792x256 map (24- and
+// 16-bit layouts), the two sun tables of a date, and the label layout.
+#include <benchmark/benchmark.h>
+
+#include "ctrlmain/worldmap/core/LabelLayout.h"
+#include "ctrlmain/worldmap/core/SunShade.h"
+#include "ctrlmain/worldmap/core/SunUtil.h"
+
+namespace {
+
+SunImage Map(int depth) {
+  SunImage im;
+  im.w = kSunMapW;
+  im.h = kSunMapH;
+  im.depth = depth;
+  im.px.resize(size_t(kSunMapW) * kSunMapH * 3);
+  for (size_t i = 0; i < im.px.size(); ++i) im.px[i] = uint8_t(i * 13 + 1);
+  return im;
+}
+
+void BM_Shade(benchmark::State& st) {
+  const int depth = int(st.range(0));
+  SunImage src = Map(depth), work, canvas = SunLight_MakeCampus(kSunMapW, kSunMapH, depth, "#000000");
+  int16_t day[kSunMapH], twi[kSunMapH];
+  const int noon = CreateSunTable(2026, 3, 20, day, 0);
+  CreateSunTable(2026, 3, 20, twi, 1);
+  for (auto _ : st) {
+    SunLight_ChangeBright(src, &work, day, twi, SunLight_SunColumn(15, 30, kSunMapW) + noon, 400, 150);
+    benchmark::DoNotOptimize(work.px.data());
+  }
+}
+BENCHMARK(BM_Shade)->Arg(24)->Arg(16)->Unit(benchmark::kMicrosecond);
+
+void BM_ShadeAndCopy(benchmark::State& st) {
+  SunImage src = Map(24), work, canvas = SunLight_MakeCampus(kSunMapW, kSunMapH, 24, "#000000");
+  int16_t day[kSunMapH], twi[kSunMapH];
+  const int noon = CreateSunTable(2026, 6, 21, day, 0);
+  CreateSunTable(2026, 6, 21, twi, 1);
+  for (auto _ : st) {
+    SunLight_ChangeBright(src, &work, day, twi, 371 + noon, 400, 150);
+    SunLight_CopyImage(work, &canvas, 0, 0);
+    benchmark::DoNotOptimize(canvas.px.data());
+  }
+}
+BENCHMARK(BM_ShadeAndCopy)->Unit(benchmark::kMicrosecond);
+
+void BM_SunTables(benchmark::State& st) {
+  int16_t day[kSunMapH], twi[kSunMapH];
+  for (auto _ : st) {
+    benchmark::DoNotOptimize(CreateSunTable(2026, 6, 21, day, 0));
+    benchmark::DoNotOptimize(CreateSunTable(2026, 6, 21, twi, 1));
+  }
+}
+BENCHMARK(BM_SunTables)->Unit(benchmark::kMicrosecond);
+
+void BM_Labels(benchmark::State& st) {
+  WmLabelCity c[kWmCities];
+  for (int i = 0; i < kWmCities; ++i) c[i] = {int16_t(100 + 50 * i), int16_t(60 + 13 * (i % 5)), 60, 12};
+  for (auto _ : st) {
+    WorldMap_Sel_Setting_Disp_Info g{};
+    uint8_t f[kWmCities];
+    for (auto& x : f) x = 0x81;
+    Ind_WorldClock_CityName_Adjust_Calc(&g, f, kWmCities, c, 13, 793, 256);
+    benchmark::DoNotOptimize(g);
+  }
+}
+BENCHMARK(BM_Labels)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

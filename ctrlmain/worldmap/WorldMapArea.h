@@ -1,0 +1,34 @@
+// The world map's drawing on the area threads: the shaded day/night map with
+// the city marks and labels in Area C, the world clocks in Area B, and the
+// plain list pages of the other sub-screens.
+#pragma once
+#include <cstdint>
+
+#include "ctrlmain/display/ScreenModule.h"
+
+// Display events of the world map's key actions to Area C (handled by the
+// sub-screen shown).  Moving an entry of the selection list has no event of
+// its own elsewhere; it uses 153 and 154.
+enum : uint8_t {
+  WM_EV_CUR_DOWN = 144,
+  WM_EV_CUR_UP = 145,
+  WM_EV_CUR_RIGHT = 146,
+  WM_EV_CUR_LEFT = 147,
+  WM_EV_SELECT = 148,
+  WM_EV_MAKE_L1 = 149,
+  WM_EV_MAKE_L2 = 150,
+  WM_EV_MARK = 151,
+  WM_EV_DELETE = 152,
+  WM_EV_MOVE_UP = 153,
+  WM_EV_MOVE_DOWN = 154,
+};
+
+ScreenDraw WorldMap_Area_Draw(void** st, const ScreenAreaCtx& c, const IndPicture& p, uint8_t eid);
+void WorldMap_Area_Free(void** st, Display* dpy);
+
+// For tests: a selection and a clock to draw with instead of the settings
+// file and the system clock (null / 0: the real ones).
+struct WmSelection;
+void WorldMap_Area_TestInput(const WmSelection* sel, int64_t now);
+// The selection list an area state holds and its cursor (tests).
+const WmSelection* WorldMap_Area_Selection(void* st, int* cursor);
