@@ -35,6 +35,8 @@ const PlatformKey kKeys[] = {
     {"audio.mixer",           V::PATH,   nullptr,             0, 0},
     {"audio.file",            V::PATH,   nullptr,             0, 0},
     {"audio.loop",            V::CHOICE, "yes|no",            0, 0},
+    {"clock.mode",            V::CHOICE, "record|system",     0, 0},
+    {"clock.rtc",             V::PATH,   nullptr,             0, 0},
     // Test and benchmark switches; a unit never sets them.
     {"test.time_scale",       V::NUMBER, nullptr,             0, 1},
     {"test.standin.ind_fail", V::INT,    nullptr,             0, 1},
