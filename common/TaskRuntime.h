@@ -38,7 +38,8 @@
 
 // ---- event mapping ---------------------------------------------------------
 
-constexpr int16_t EVMAP_ANY = -1;  // matches any source task or event id
+constexpr int16_t EVMAP_ANY = -1;     // matches any source task or event id
+constexpr int16_t EVMAP_IGNORE = -2;  // event number of a known event that needs nothing (not logged)
 
 // One row of a task's mapping: (source task, event id) -> event number.
 struct task_evmap {
@@ -47,7 +48,8 @@ struct task_evmap {
   int16_t event;  // the task's named event number
 };
 
-// The first row matching (sid, eid); -1 when none does.  (Inline: the pure
+// The first row matching (sid, eid); -1 when none does (an unknown event,
+// to be logged).  A row may map a known event to EVMAP_IGNORE.  (Inline: the pure
 // state machines use it without linking the X part of the runtime.)
 constexpr int Task_Map(const task_evmap* map, size_t rows, uint8_t sid, uint8_t eid) {
   for (size_t i = 0; i < rows; ++i) {

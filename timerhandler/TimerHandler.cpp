@@ -25,7 +25,7 @@
 
 namespace {
 
-t_handlerctrltbl g;
+t_handlerctrltbl st_T_HandlerCtrlTbl;  // the service's control table
 
 int T_Handler_Init(t_handlerctrltbl* c) {
   if (!getcwd(c->cCwd, sizeof c->cCwd)) {
@@ -76,7 +76,7 @@ void T_Handler_MainLoop(t_handlerctrltbl* c) {
 }  // namespace
 
 int main() {
-  t_handlerctrltbl* c = &g;
+  t_handlerctrltbl* c = &st_T_HandlerCtrlTbl;
   if (T_Handler_Init(c) != 0) {
     fputs(Error_Log_StartupText("TimerHandler", &c->stT_Handler_Log).c_str(), stdout);
     fflush(stdout);

@@ -163,12 +163,19 @@ int CtrlMain_Shutdown_Sync(ctrl_prog* p) {
 //  - An opening logo whose process ended while the controller waits for it
 //    (its idle report, or its answer to the terminate request) counts as
 //    failed or stopped at once, instead of after the supervision time.
-void check_peers(ctrl_prog* p) {
+// Only until the display manager is told to stop: its stop ends the timer
+// service in the ordinary way.
+void check_timer_service(ctrl_prog* p) {
+  if (p->core.bState > CST_FAIL_HOLD) return;
   if (!p->timer_gone && Task_Peer_State(p->dir, WIN_SLOT_TIMER) == PEER_GONE) {
     p->timer_gone = true;
     CtrlMain_Log(&p->core, POS_PEER, SUB_TIMER_GONE, ID_PEER_GONE, "13");
     CtrlMain_Trace(&p->core, "TimerHandler gone");
   }
+}
+
+void check_peers(ctrl_prog* p) {
+  check_timer_service(p);
   const int16_t st = p->core.bState;
   const bool waits_for_opening = st == CST_WAIT_OPENING || st == CST_STOP_OPENING ||
                                  (st == CST_RUNNING && (p->core.ucTimerFlags & CTRL_TMR_OPENING));
@@ -200,6 +207,7 @@ void CtrlMain_MainLoop(ctrl_prog* p) {
         CtrlMain_Trace(&p->core, "supervision timer expired");
         [[fallthrough]];
       case TASK_EVENT:
+        check_timer_service(p);  // a loss since the last tick, before the event moves the state
         CtrlMain_Dispatch(&p->core, ev);
         break;
       case TASK_TICK:
@@ -239,8 +247,8 @@ int CtrlMain_Program() {
     SDebug_Term(&p->trace);
     exit(-1);
   }
-  // X errors are logged and the program goes on; a crash reports where the
-  // display manager was (breadcrumbs) before the process ends.
+  // X errors are logged and the program goes on; a crash is reported to
+  // standard error and the error log before the process ends.
   XError_Handler_Vect();
   Assert_Handler_Vect();
   CtrlMain_Trace(&p->core, "CtrlMain start");

@@ -139,6 +139,7 @@ void main_loop(IndTask* t) {
     zb410q_event ev;
     if (ApiClient_Event_Recv(&xev, reinterpret_cast<uint8_t*>(&ev))) continue;
     const int n = IndMain_Ev_Set(ev.ucSid, ev.ucEid);
+    if (n == IND_EV_KNOWN_IGNORED) continue;
     if (n < 0) {
       char m[12];
       snprintf(m, sizeof m, "%02x%02x%02x%02x", ev.ucEid, ev.ucSeq, ev.ucDid, ev.ucSid);

@@ -20,6 +20,16 @@ constexpr task_evmap kMap[] = {
     {EVMAP_ANY, EV_TIMEOUT, 2},
 };
 
+// The X server resets when its last client leaves and refuses connections
+// meanwhile: a test's first connection retries briefly.
+Display* Open() {
+  for (int i = 0; i < 20; ++i) {
+    if (Display* d = XOpenDisplay(nullptr)) return d;
+    Task_Sleep_Ms(100);
+  }
+  return nullptr;
+}
+
 struct Bus : ::testing::Test {
   Display* rx = nullptr;
   Display* tx = nullptr;
@@ -27,8 +37,8 @@ struct Bus : ::testing::Test {
   sharedmemorywintbl dir{};
   task_rt rt;
   void SetUp() override {
-    rx = XOpenDisplay(nullptr);
-    tx = XOpenDisplay(nullptr);
+    rx = Open();
+    tx = Open();
     ASSERT_TRUE(rx && tx) << "needs an X server ($DISPLAY)";
     w = ApiClient_Window_Create(rx);
     XSync(rx, False);

@@ -224,6 +224,14 @@ TEST_P(UnitKill, StopEndsEverythingAndRemovesTheDirectory) {
   EXPECT_FALSE(SegmentExists(key)) << "the process directory is removed";
   EXPECT_EQ(testutil::ReadFile(dir + "/unit-stop.out").find("did not exit"), std::string::npos)
       << testutil::ReadFile(dir + "/unit-stop.out");
+  // Who noticed, in the error log.
+  const std::string log = testutil::ReadFile(dir + "/Errlog.txt");
+  if (victim == "CtrlMain") {
+    EXPECT_NE(log.find("12-4d-000400-11"), std::string::npos) << "EndingRogo: no live controller\n" << log;
+    EXPECT_NE(log.find("13-4d-170304-11"), std::string::npos) << "TimerHandler: controller gone\n" << log;
+  } else if (victim == "TimerHandler") {
+    EXPECT_NE(log.find("11-4d-000600-13"), std::string::npos) << "CtrlMain: TimerHandler gone\n" << log;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(KilledProgram, UnitKill, ::testing::Values("CtrlMain", "TimerHandler", "OpeningRogo"),

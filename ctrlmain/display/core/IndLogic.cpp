@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include "common/Event.h"
+
 namespace {
 
 using Matrix = std::array<std::array<IndCell, IND_EVENTS>, IND_STATES>;
@@ -92,6 +94,7 @@ int IndMain_Ev_Set(uint8_t sid, uint8_t eid) {
     case 0x20:
       return eid == 0x02 ? IND_EV_RADIO : -1;
     case 0x60:
+      if (eid == EV_DISP_ON_ANS) return IND_EV_KNOWN_IGNORED;
       if (eid == 0x33) return IND_EV_FULL_DISPOFF;
       [[fallthrough]];
     case 0x70: case 0x80: case 0x90: case 0xA0: case 0xB0: {

@@ -44,7 +44,11 @@ extern const IndCell Ind_Matrix[IND_STATES][IND_EVENTS];
 
 // Maps (source task, event id) to the matrix event number; -1 for events the
 // display manager does not know.
+// -1 for an unknown event (logged); IND_EV_KNOWN_IGNORED for an expected
+// one that needs nothing (not logged).
 int IndMain_Ev_Set(uint8_t sid, uint8_t eid);
+// The full screen's answer 0x31 to display-on, sent at every start.
+constexpr int IND_EV_KNOWN_IGNORED = -2;
 // Cell lookup with range checks: a state or event out of range rejects.
 IndCell Ind_Matrix_Cell(int state, int event);
 
