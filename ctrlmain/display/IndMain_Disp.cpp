@@ -11,6 +11,7 @@
 #include "common/Log.h"
 #include "ctrlmain/display/IndMain_Task.h"
 #include "ctrlmain/display/core/RadioDecode.h"
+#include "ctrlmain/gps/Gps.h"
 #include "ctrlmain/screens/SettingsReset.h"
 
 namespace {
@@ -90,6 +91,7 @@ int synchronise(IndTask* t, const uint8_t* f) {
 }
 
 int status_normal(IndTask* t, const uint8_t* f) {
+  GPS_Rejume_UnLock_Port();  // normal operation: the GPS may take sentences
   DecodeErrs e;
   status_decode(t, f, &e);
   const uint8_t* dinfo = f + STAT_DINFO;
