@@ -70,14 +70,15 @@ void Rot_DrawAxis(Display* dpy, Drawable d, GC gc, const RotColours& c, int ox, 
     XDrawArc(dpy, d, gc, ox + 39 * i, oy + 39 * i, unsigned(312 - 78 * i), unsigned(312 - 78 * i), 0, 360 * 64);
 }
 
-void Rot_BuildMap(Display* dpy, Drawable like, GC gc, RotMap* m, const RotColours& c, double lat, double lon,
-                  int colour_type) {
+void Rot_BuildMap(Display* dpy, Drawable like, int ox, int oy, GC gc, RotMap* m, const RotColours& c, double lat,
+                  double lon, int colour_type) {
   if (m->pix && m->lat == lat && m->lon == lon && m->colour_type == colour_type) return;
   if (!m->pix)
     m->pix = XCreatePixmap(dpy, like, ROT_MAP_SIZE, ROT_MAP_SIZE,
                            unsigned(DefaultDepth(dpy, DefaultScreen(dpy))));
   XSetForeground(dpy, gc, c.bg);
   XFillRectangle(dpy, m->pix, gc, 0, 0, ROT_MAP_SIZE, ROT_MAP_SIZE);
+  XCopyArea(dpy, like, m->pix, gc, ox, oy, ROT_MAP_SIZE, ROT_MAP_SIZE, 0, 0);  // the area behind the disc
   Rot_DrawAxis(dpy, m->pix, gc, c, 0, 0);
   XImage* back = XGetImage(dpy, m->pix, 0, 0, ROT_MAP_SIZE, ROT_MAP_SIZE, AllPlanes, ZPixmap);
   XSetForeground(dpy, gc, c.land);

@@ -23,9 +23,10 @@ struct RotMap {
 // Reads "layer1.pnt" of the working directory, else the shipped asset.
 // False when neither can be read (the map then shows the disc only).
 bool Rot_LoadCoast(RotMap* m, const char* cwd);
-// Builds the pixmap when the position or colour set changed.
-void Rot_BuildMap(Display* dpy, Drawable like, GC gc, RotMap* m, const RotColours& c, double lat, double lon,
-                  int colour_type);
+// Builds the pixmap when the position or colour set changed; the square
+// behind the disc is taken from `like` at (ox, oy).
+void Rot_BuildMap(Display* dpy, Drawable like, int ox, int oy, GC gc, RotMap* m, const RotColours& c, double lat,
+                  double lon, int colour_type);
 // The empty disc with its axes into d at (ox, oy) (the map square's corner).
 void Rot_DrawAxis(Display* dpy, Drawable d, GC gc, const RotColours& c, int ox, int oy);
 void Rot_FreeMap(Display* dpy, RotMap* m);

@@ -34,6 +34,9 @@ constexpr int kNeedle = 156;
 
 struct RotState {
   RotMap map;
+  XFontStruct* big = nullptr;    // direction and speed figures
+  XFontStruct* mid = nullptr;    // mode, position, paths
+  XFontStruct* small = nullptr;  // memories
   RotColours col{};
   int colour_type = -1;  // of the allocated colours
   bool conf_target = false;
@@ -52,7 +55,6 @@ void colours(RotState* s, Display* dpy, int type) {
   s->col.bearing = IndMyColorGet(dpy, "white");
   s->col.text = IndMyColorGet(dpy, "LightSteelBlue1");
   s->col.warn = IndMyColorGet(dpy, "red2");
-  s->col.bg = BlackPixel(dpy, DefaultScreen(dpy));
   s->colour_type = type;
 }
 
@@ -69,7 +71,15 @@ RotState* state(void** st, const ScreenAreaCtx& c) {
                        std::fabs(s->conf_lat) < 90 && std::fabs(s->conf_lon) <= 180;
     }
   }
-  (void)c;
+  auto font = [&](int px) {
+    char name[96];
+    snprintf(name, sizeof name, "-*-helvetica-bold-r-normal--%d-*-*-*-*-*-iso8859-1", px);
+    XFontStruct* f = XLoadQueryFont(c.dpy, name);
+    return f ? f : XLoadQueryFont(c.dpy, "fixed");
+  };
+  s->big = font(34);
+  s->mid = font(17);
+  s->small = font(14);
   *st = s;
   return s;
 }
@@ -83,9 +93,18 @@ void needle(const ScreenAreaCtx& c, unsigned long colour, int deg) {
   XSetLineAttributes(c.dpy, c.gc, 0, LineSolid, CapButt, JoinMiter);
 }
 
-void label(const ScreenAreaCtx& c, unsigned long colour, int x, int y, const char* text) {
+// Text with its baseline at y; right-aligned on x when right is set.
+void text(const ScreenAreaCtx& c, XFontStruct* f, unsigned long colour, int x, int y, const char* t,
+          bool right = false) {
   XSetForeground(c.dpy, c.gc, colour);
-  CmnResDrawLabel(c.dpy, c.pix, c.gc, x, y, text);
+  const int n = int(strlen(t));
+  if (!f) {
+    CmnResDrawLabel(c.dpy, c.pix, c.gc, x, y - 10, t);
+    return;
+  }
+  XSetFont(c.dpy, c.gc, f->fid);
+  if (right) x -= XTextWidth(f, t, n);
+  XDrawString(c.dpy, c.pix, c.gc, x, y, t, n);
 }
 
 // Bearing line, target mark and the two paths' figures.
@@ -101,42 +120,46 @@ void target(const ScreenAreaCtx& c, const RotState* s, double slat, double slon,
     XDrawArc(c.dpy, c.pix, c.gc, kCx + p.x - 4, kCy + p.y - 4, 8, 8, 0, 360 * 64);
   }
   char t[64];
-  snprintf(t, sizeof t, "TARGET %.2f %.2f", tlat, tlon);
-  label(c, s->col.text, 426, 270, t);
-  snprintf(t, sizeof t, "SP %03d DEG %5.0f KM", int(std::lround(path.bearing_deg)) % 360, path.distance_km);
-  label(c, s->col.bearing, 426, 290, t);
-  snprintf(t, sizeof t, "LP %03d DEG %5.0f KM", int(std::lround(path.long_bearing_deg)) % 360,
+  snprintf(t, sizeof t, "TARGET %.2f %c %.2f %c", std::fabs(tlat), tlat < 0 ? 'S' : 'N', std::fabs(tlon), tlon < 0 ? 'W' : 'E');
+  text(c, s->mid, s->col.text, 426, 262, t);
+  snprintf(t, sizeof t, "SP %03d\xb0  %.0f km", int(std::lround(path.bearing_deg)) % 360, path.distance_km);
+  text(c, s->mid, s->col.bearing, 426, 286, t);
+  snprintf(t, sizeof t, "LP %03d\xb0  %.0f km", int(std::lround(path.long_bearing_deg)) % 360,
            path.long_distance_km);
-  label(c, s->col.text, 426, 310, t);
+  text(c, s->mid, s->col.text, 426, 310, t);
 }
 
 void figures(const ScreenAreaCtx& c, const RotState* s, const zb410q_rotator_data& r) {
   char t[48];
+  const int digit = s->big ? XTextWidth(s->big, "999", 3) / 3 : 20;
   if (IndGA_Rotator_IsCurrentValidRange(r)) {
-    snprintf(t, sizeof t, "DIR %d", ((IndGA_Rotator_GetCurrentDirection(r) % 360) + 360) % 360);
-    label(c, IndGA_Rotator_IsCurrentOverTurn(r) ? s->col.warn : s->col.needle, 430, 60, t);
+    snprintf(t, sizeof t, "%d", ((IndGA_Rotator_GetCurrentDirection(r) % 360) + 360) % 360);
+    text(c, s->big, IndGA_Rotator_IsCurrentOverTurn(r) ? s->col.warn : s->col.needle, 480 + 4 * digit, 85, t, true);
   }
   if (r.ucSpeed <= 100) {
-    snprintf(t, sizeof t, "SPEED %d%%", r.ucSpeed);
-    label(c, s->col.text, 600, 60, t);
+    snprintf(t, sizeof t, "%d", r.ucSpeed);
+    text(c, s->big, s->col.text, 650 + 4 * digit - 40, 85, t, true);
+    text(c, s->mid, s->col.text, 705, 85, "%");
   }
   static const char* const kModes[] = {"", "MANUAL", "PRESET", "MEMORY"};
-  if (r.ucRotatorMode >= 1 && r.ucRotatorMode <= 3) label(c, s->col.text, 430, 150, kModes[r.ucRotatorMode]);
+  if (r.ucRotatorMode >= 1 && r.ucRotatorMode <= 3) text(c, s->mid, s->col.text, 430, 150, kModes[r.ucRotatorMode]);
   const gps_info g = GPS_Info_Get();
-  if (g.ucLongitude[0]) {
-    snprintf(t, sizeof t, "%s %s", g.ucDispLongitude_Dir, g.ucDispLongitude);
-    label(c, s->col.text, 430, 200, t);
-  }
   if (g.ucLatitude[0]) {
     snprintf(t, sizeof t, "%s %s", g.ucDispLatitude_Dir, g.ucDispLatitude);
-    label(c, s->col.text, 430, 230, t);
+    text(c, s->mid, s->col.text, 430, 190, t);
+  }
+  if (g.ucLongitude[0]) {
+    snprintf(t, sizeof t, "%s %s", g.ucDispLongitude_Dir, g.ucDispLongitude);
+    text(c, s->mid, s->col.text, 430, 214, t);
   }
   for (int n = 0; n < 9; ++n) {
     if (!IndGA_Rotator_IsMemoryAvailable(r, n) || !IndGA_Rotator_IsMemoryValidRange(r, n)) continue;
     char tag[7] = {};
     memcpy(tag, r.stMem[n].ucMemName, 6);
-    snprintf(t, sizeof t, "%d %3d %s", n + 1, ((IndGA_Rotator_GetMemoryDirection(r, n) % 360) + 360) % 360, tag);
-    label(c, n == r.ucMem_Ch_no && r.ucRotatorMode == 3 ? s->col.needle : s->col.text, 640, 70 + 22 * n, t);
+    snprintf(t, sizeof t, "%d", ((IndGA_Rotator_GetMemoryDirection(r, n) % 360) + 360) % 360);
+    const unsigned long col = n == r.ucMem_Ch_no && r.ucRotatorMode == 3 ? s->col.needle : s->col.text;
+    text(c, s->small, col, 690, 126 + 22 * n, t, true);
+    text(c, s->small, col, 698, 126 + 22 * n, tag);
   }
 }
 
@@ -151,11 +174,11 @@ ScreenDraw draw(void** st, const ScreenAreaCtx& c, const IndPicture& p, uint8_t)
   const double lat = Rot_ParseGpsDegree(g.ucLatitude), lon = Rot_ParseGpsDegree(g.ucLongitude);
   const bool have = lat != ROT_NO_DEGREE && lon != ROT_NO_DEGREE && std::fabs(lat) < 90 && std::fabs(lon) <= 180;
   if (have) {
-    Rot_BuildMap(c.dpy, c.pix, c.gc, &s->map, s->col, lat, lon, type);
+    Rot_BuildMap(c.dpy, c.pix, kOx, kOy, c.gc, &s->map, s->col, lat, lon, type);
     XCopyArea(c.dpy, s->map.pix, c.pix, c.gc, 0, 0, ROT_MAP_SIZE, ROT_MAP_SIZE, kOx, kOy);
   } else {
     Rot_DrawAxis(c.dpy, c.pix, c.gc, s->col, kOx, kOy);
-    label(c, s->col.warn, kCx - 50, kCy + 30, "NO POSITION");
+    text(c, s->mid, s->col.warn, kCx - 55, kCy + 40, "NO POSITION");
   }
   if (IndGA_Rotator_IsModePreset(r) && IndGA_Rotator_IsPresetValidRange(r))
     needle(c, s->col.preset, IndGA_Rotator_GetPresetDirection(r));
@@ -173,6 +196,8 @@ void area_term(void** st, Display* dpy) {
   RotState* s = static_cast<RotState*>(*st);
   if (!s) return;
   Rot_FreeMap(dpy, &s->map);
+  for (XFontStruct* f : {s->big, s->mid, s->small})
+    if (f) XFreeFont(dpy, f);
   delete s;
   *st = nullptr;
 }

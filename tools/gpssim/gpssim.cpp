@@ -1,6 +1,6 @@
 // gpssim: our own GPS receiver on a pseudo-terminal, for tests and demos.
 //
-//   gpssim [--baud N] [--fast] [--lead MS] [--linger MS] [--link PATH]
+//   gpssim [--baud N] [--fast] [--loop] [--lead MS] [--linger MS] [--link PATH]
 //          [--system-file DIR] CAPTURE
 //   gpssim --golden [--baud N] [--start UTC] [--no-clock] CAPTURE
 //
@@ -8,7 +8,7 @@
 // it into DIR/System_File as the GPS port), waits --lead ms (default 1000)
 // for the unit to open it, then plays the capture paced at the port speed
 // (default 4800 baud) and its one-second rhythm (see Capture.h); --fast
-// drops the pacing.  After the last line it keeps the port open --linger ms
+// drops the pacing; --loop plays it again and again until stopped (demos).  After the last line it keeps the port open --linger ms
 // (default 500), then closes it: the unit sees the receiver unplugged.
 //
 // --golden plays the capture through the GPS task's logic on a virtual
@@ -35,7 +35,7 @@ namespace {
 
 int usage() {
   fprintf(stderr,
-          "usage: gpssim [--baud N] [--fast] [--lead MS] [--linger MS] [--link PATH] [--system-file DIR] CAPTURE\n"
+          "usage: gpssim [--baud N] [--fast] [--loop] [--lead MS] [--linger MS] [--link PATH] [--system-file DIR] CAPTURE\n"
           "       gpssim --golden [--baud N] [--start UTC] [--no-clock] CAPTURE\n");
   return 2;
 }
@@ -77,13 +77,14 @@ int set_system_file(const std::string& dir, const char* port) {
 int main(int argc, char** argv) {
   long baud = 4800, lead = 1000, linger = 500;
   long long start = 1767225600;  // 2026-01-01T00:00:00Z
-  bool fast = false, golden = false, clock = true;
+  bool fast = false, golden = false, clock = true, loop = false;
   std::string link, sysdir, capture;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
     const char* v = nullptr;
     if (a == "--fast") fast = true;
+    else if (a == "--loop") loop = true;
     else if (a == "--golden") golden = true;
     else if (a == "--no-clock") clock = false;
     else if (a == "--baud" && (v = next())) baud = atol(v);
@@ -129,15 +130,20 @@ int main(int argc, char** argv) {
   if (!sysdir.empty() && set_system_file(sysdir, pts) != 0) return 2;
   usleep(useconds_t(lead * 1000));
 
-  const int64_t t0 = Mono_Us();
-  for (const TimedLine& l : lines) {
-    if (!fast) sleep_until(t0, l.start_ms);
-    if (!write_all(m, l.text.data(), l.text.size())) {
-      perror("gpssim: write");
-      break;
+  bool ok = !lines.empty();
+  do {
+    const int64_t t0 = Mono_Us();
+    for (const TimedLine& l : lines) {
+      if (!fast) sleep_until(t0, l.start_ms);
+      if (!write_all(m, l.text.data(), l.text.size())) {
+        perror("gpssim: write");
+        ok = false;
+        break;
+      }
+      if (!fast) sleep_until(t0, l.end_ms);
     }
-    if (!fast) sleep_until(t0, l.end_ms);
-  }
+    if (loop && ok && !fast) sleep_until(t0, lines.back().end_ms + 1000.0);
+  } while (loop && ok);
   usleep(useconds_t(linger * 1000));
   if (!link.empty()) unlink(link.c_str());
   close(m);
