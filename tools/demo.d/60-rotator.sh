@@ -15,7 +15,7 @@ trap 'kill $GPS 2>/dev/null || true; unit_cleanup' EXIT
 for _ in $(seq 100); do grep -q port "$WD/gpssim.out" 2>/dev/null && break; sleep 0.1; done
 unit_radiosim "$ROOT/tools/radiosim/scenarios/rotator.txt"
 unit_start
-names=(rotator-map-north rotator-map-east rotator-map-overturn rotator-map-preset rotator-split rotator-map-again)
+names=(rotator-map-north rotator-map-east rotator-map-overturn rotator-map-preset rotator-split)
 for i in "${!names[@]}"; do
   # The map needs the station position: the GPS task saves it once it has a fix.
   if [ "$i" -eq 0 ]; then
