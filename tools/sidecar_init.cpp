@@ -84,7 +84,7 @@ std::string default_data_dir() {
 int main(int argc, char** argv) {
   if (argc < 2) return usage();
   std::string dir = argv[1];
-  std::string radio = "/dev/ttyS1", gps = "/dev/ttyS2";
+  std::string radio = "/dev/ttyS1", gps;  // no GPS receiver unless given
   long key = -1;
   std::string data;
   for (int i = 2; i < argc; ++i) {
@@ -168,6 +168,6 @@ int main(int argc, char** argv) {
     }
   }
 
-  printf("%s: key 0x%08x, radio %s, gps %s\n", wd.c_str(), unsigned(sys.key), radio.c_str(), gps.c_str());
+  printf("%s: key 0x%08x, radio %s, gps %s\n", wd.c_str(), unsigned(sys.key), radio.c_str(), gps.empty() ? "none" : gps.c_str());
   return 0;
 }

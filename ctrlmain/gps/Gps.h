@@ -35,5 +35,6 @@ int get_WorldMap_RTCSetCtrlFlagStat();
 void GPS_Suspend_Init();
 void GPS_DateTime_Suspend();
 
-// Ends the task and waits for it (the controller's shutdown and tests).
+// Ends the task, waits for it and frees its table (tests; the controller
+// ends it with GPS_Shutdown_Sync and keeps the table).
 void GPS_Stop();

@@ -7,9 +7,17 @@
 //   gps.set_clock = yes | no    whether the GPS sets the clock
 //   gps.retry_ms  = 3000        a missing or unplugged port is tried again
 //                               this often (the thread sleeps in between)
+//   gps.source    = serial | gpsd
+//                               gpsd: positions and time from a gpsd on this
+//                               machine (JSON reports on 127.0.0.1), for a
+//                               receiver shared between programs
+//   gps.gpsd_port = 2947
 //   clock.*                     see platform/SysClock.h
 #include <X11/Xlib.h>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <poll.h>
 #include <pthread.h>
 #include <termios.h>
@@ -20,6 +28,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "common/ClientEvent.h"
 #include "common/Clock.h"
@@ -31,6 +40,7 @@
 #include "ctrlmain/CtrlMain_Globals.h"
 #include "ctrlmain/gps/Gps.h"
 #include "ctrlmain/gps/Gps_Port.h"
+#include "ctrlmain/gps/core/GpsdJson.h"
 #include "platform/PlatformConf.h"
 #include "platform/SysClock.h"
 
@@ -46,13 +56,14 @@ enum : uint8_t {
   POS_GPS_SAVE = 0x06,
   POS_GPS_CONF = 0x07,
 };
-constexpr uint8_t EV_GPS_PORT_ERR_DID = 0x11;
 
 struct gps_ctrl_tbl {
   std::string cCurrent;  // working directory
   std::string cData;     // data directory (settings)
   long baud = 4800;
   int retry_ms = 3000;
+  bool gpsd = false;
+  int gpsd_port = 2947;
   SysClockConf clock;
   pthread_t Gps_tid{};
   bool running = false;
@@ -74,8 +85,12 @@ struct gps_ctrl_tbl {
 gps_ctrl_tbl* pGps_Ctrl_Tbl = nullptr;
 
 void GPS_Info_Init(gps_ctrl_tbl* t) {
+  // The user settings once they exist (the display manager creates them at
+  // the first start), else the factory defaults.
   system_set_tbl s{};
-  if (User_System_Info_Get(t->cData.c_str(), &s) != 0 && System_Set_Info_Get(t->cData.c_str(), &s) != 0) return;
+  const bool user = access((t->cData + "/" + USER_SYSTEM_FILE).c_str(), F_OK) == 0;
+  if (user ? User_System_Info_Get(t->cData.c_str(), &s) != 0 : System_Set_Info_Get(t->cData.c_str(), &s) != 0)
+    return;
   gps_icon_ctrl ic{};
   Gps_Info_FromSettings(s, &t->logic.info, &t->logic.ll, &ic);
   t->logic.ll.ucGPS_LongLatRecv_icon_Flag = 0;  // until this run takes a position
@@ -115,17 +130,12 @@ void x_close(gps_ctrl_tbl* t) {
   t->dir = nullptr;
 }
 
-// The port failed: logged and told to the controller once per outage.
+// The port failed: logged once per outage.  (The controller is not told: a
+// missing receiver leaves the rest of the unit running as it is.)
 void report_port(gps_ctrl_tbl* t, uint8_t pos1, int err) {
   if (t->port_reported) return;
   t->port_reported = true;
-  zb410q_log rec{};
-  Log_Errno(TID_GPS, POS_GPS_PORT, pos1, 0, err, &rec);
-  if (t->dpy && t->dir) {
-    uint8_t dat[16] = {};
-    memcpy(dat, &rec, sizeof rec);
-    Bus_Send_Slot(t->dpy, t->dir, WIN_SLOT_CTRL, EV_ERROR_IND, 0, EV_GPS_PORT_ERR_DID, TID_GPS, dat);
-  }
+  Log_Errno(TID_GPS, POS_GPS_PORT, pos1, 0, err);
 }
 
 void save_position(gps_ctrl_tbl* t, const gps_info& info, const gps_longlat_setting_data& ll) {
@@ -166,7 +176,7 @@ void set_clock(gps_ctrl_tbl* t, time_t fix, int64_t read_ns) {
 void handle_line(gps_ctrl_tbl* t, const char* line, size_t n, int64_t read_ns) {
   if (n == 1 && line[0] == '\n') return;  // the LF after a CR read as a line end
   if (t->ucPortLockFlag) {
-    tcflush(t->port.fd, TCIFLUSH);
+    if (!t->gpsd) tcflush(t->port.fd, TCIFLUSH);
     return;
   }
   GpsStep st;
@@ -213,13 +223,91 @@ bool read_port(gps_ctrl_tbl* t) {
   }
 }
 
+// gpsd on this machine: a TCP connection to 127.0.0.1; 0 or an errno.
+int gpsd_open(int port, int* fd) {
+  const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (s < 0) return errno;
+  struct sockaddr_in a {};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(uint16_t(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    const int e = errno;
+    close(s);
+    return e;
+  }
+  const size_t n = strlen(GPSD_WATCH);
+  if (write(s, GPSD_WATCH, n) != ssize_t(n)) {
+    const int e = errno ? errno : EIO;
+    close(s);
+    return e;
+  }
+  *fd = s;
+  return 0;
+}
+
+// Reads gpsd's reports until the connection ends or the task is told to
+// stop; true on stop.  Each TPV report goes through the task as an RMC line.
+bool read_gpsd(gps_ctrl_tbl* t, int fd) {
+  std::vector<char> store(GPSD_MAX_LINE + 1);
+  char* buf = store.data();
+  const size_t cap = store.size();
+  size_t have = 0;
+  bool skipping = false;  // inside a report longer than the buffer
+  for (;;) {
+    struct pollfd p[2] = {{fd, POLLIN, 0}, {t->stop_pipe[0], POLLIN, 0}};
+    if (poll(p, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      report_port(t, 5, errno);
+      return false;
+    }
+    if (p[1].revents) return true;
+    const ssize_t n = read(fd, buf + have, cap - 1 - have);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      report_port(t, 6, n < 0 ? errno : ECONNRESET);
+      return false;
+    }
+    t->port_reported = false;
+    have += size_t(n);
+    size_t start = 0;
+    for (size_t i = 0; i < have; ++i) {
+      if (buf[i] != '\n') continue;
+      if (!skipping) {
+        GpsdTpv tpv;
+        char rmc[160];
+        size_t len;
+        if (Gpsd_ParseTpv(buf + start, i - start, &tpv) && (len = Gpsd_TpvToRmc(tpv, rmc, sizeof rmc)) > 0)
+          handle_line(t, rmc, len, Mono_Us() * 1000);
+      }
+      skipping = false;
+      start = i + 1;
+    }
+    memmove(buf, buf + start, have - start);
+    have -= start;
+    if (have == cap - 1) have = 0, skipping = true;  // an overlong report is dropped
+  }
+}
+
 void* GPS_Main(void* arg) {
   gps_ctrl_tbl* t = static_cast<gps_ctrl_tbl*>(arg);
   system_tbl sys{};
   if (read_system(t, &sys)) x_register(t, sys);
   for (;;) {
-    if (!read_system(t, &sys) || sys.cGpsPort[0] == 0) {
+    if (t->gpsd) {
+      int fd = -1;
+      if (const int e = gpsd_open(t->gpsd_port, &fd); e != 0) {
+        report_port(t, 4, e);
+      } else {
+        const bool stop = read_gpsd(t, fd);
+        close(fd);
+        if (stop) break;
+      }
+    } else if (!read_system(t, &sys)) {
       report_port(t, 0, ENOENT);
+    } else if (sys.cGpsPort[0] == 0) {
+      // No receiver configured: nothing to report; System_File is read
+      // again at each retry.
     } else if (const int e = Gps_Port_Open(sys.cGpsPort, t->baud, &t->port); e != 0) {
       report_port(t, 1, e);
     } else {
@@ -251,6 +339,11 @@ int GPS_Table_Init(const char* cwd) {
   t->retry_ms = int(pc.GetInt("gps.retry_ms", 3000));
   if (t->retry_ms < 100 || t->retry_ms > 60000) t->retry_ms = 3000, bad = 1;
   if (!SysClock_Conf_Load(pc, &t->clock)) bad = 1;
+  const std::string src = pc.Get("gps.source", "serial");
+  if (src != "serial" && src != "gpsd") bad = 1;
+  t->gpsd = src == "gpsd";
+  t->gpsd_port = int(pc.GetInt("gps.gpsd_port", 2947));
+  if (t->gpsd_port < 1 || t->gpsd_port > 65535) t->gpsd_port = 2947, bad = 1;
   if (bad) Log_Sw(TID_GPS, POS_GPS_CONF, 0, 0, LOG_ID_RANGE, "conf");
   GPS_Info_Init(t);
   pGps_Ctrl_Tbl = t;
@@ -273,23 +366,32 @@ int GPS_WakeUp(const char* cwd, pthread_t* th) {
   return 0;
 }
 
+namespace {
+// Ends the thread; the table stays for the other tasks' readers.
+void stop_thread(gps_ctrl_tbl* t) {
+  if (!t || !t->running) return;
+  const char c = 1;
+  if (write(t->stop_pipe[1], &c, 1) != 1) Log_Errno(TID_GPS, POS_GPS_INIT, 2, 0, errno);
+  pthread_join(t->Gps_tid, nullptr);
+  close(t->stop_pipe[0]);
+  close(t->stop_pipe[1]);
+  t->running = false;
+}
+}  // namespace
+
 void GPS_Stop() {
   gps_ctrl_tbl* t = pGps_Ctrl_Tbl;
   if (!t) return;
-  if (t->running) {
-    const char c = 1;
-    if (write(t->stop_pipe[1], &c, 1) != 1) Log_Errno(TID_GPS, POS_GPS_INIT, 2, 0, errno);
-    pthread_join(t->Gps_tid, nullptr);
-    close(t->stop_pipe[0]);
-    close(t->stop_pipe[1]);
-    t->running = false;
-  }
+  stop_thread(t);
   pGps_Ctrl_Tbl = nullptr;
   delete t;
 }
 
+// At the end of the controller: the thread ends (it sleeps in poll, so it
+// answers at once); the table lives on until the process ends, since the
+// display manager's threads may still read the icons.
 int GPS_Shutdown_Sync(Display*, Window, zb410q_event*, const char*, pthread_t) {
-  GPS_Stop();
+  stop_thread(pGps_Ctrl_Tbl);
   return 0;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "ctrlmain/gps/core/GpsLogic.h"
+#include "ctrlmain/gps/core/GpsdJson.h"
 #include "platform/PlatformConf.h"
 #include "platform/SysClock.h"
 
@@ -185,4 +186,36 @@ TEST(SysClock, RecordModeAppendsAndNeverSetsTheHostClock) {
   EXPECT_NE(SysClock_Set(c, t, "gps"), 0);
   unlink((std::string(dir) + "/rec.log").c_str());
   rmdir(dir);
+}
+
+TEST(Gpsd, TpvReportsBecomeRmcSentences) {
+  const std::string tpv =
+      R"({"class":"TPV","device":"/dev/ttyACM0","mode":3,"time":"2026-03-14T12:35:17.250Z","lat":35.664020,"lon":-139.742612,"alt":42.1})";
+  GpsdTpv t;
+  ASSERT_TRUE(Gpsd_ParseTpv(tpv.data(), tpv.size(), &t));
+  EXPECT_EQ(t.mode, 3);
+  char rmc[160];
+  const size_t n = Gpsd_TpvToRmc(t, rmc, sizeof rmc);
+  ASSERT_GT(n, 0u);
+  GpsLogic g;
+  const GpsStep st = Feed(&g, std::string(rmc, n), 0);
+  EXPECT_EQ(st.parse, NMEA_OK);
+  EXPECT_TRUE(st.moved);
+  EXPECT_STREQ(g.info.ucLatitude, "3539.8412,N");
+  EXPECT_STREQ(g.info.ucLongitude, "13944.5567,W");
+  ASSERT_TRUE(st.clock);
+  EXPECT_EQ(st.clock_utc, Utc(2026, 3, 14, 12, 35, 17));
+  // No fix: time only, status V; other classes, damaged or cut reports: nothing.
+  const std::string nofix = R"({"class":"TPV","mode":1,"time":"2026-03-14T12:35:18.000Z"})";
+  ASSERT_TRUE(Gpsd_ParseTpv(nofix.data(), nofix.size(), &t));
+  ASSERT_GT(Gpsd_TpvToRmc(t, rmc, sizeof rmc), 0u);
+  EXPECT_FALSE(Feed(&g, rmc, 1000).position);
+  const std::string bad[] = {R"({"class":"SKY","satellites":[]})", R"({"class":"TPV","mode":3,"lat":99,"lon":1})",
+                             R"({"class":"TPV","time":"2026-13-14T12:35:18Z"})", R"({"class":"TPV","lat)",
+                             R"({"class":"TPV","mode":3,"time":"2026-03-14T12:35:18Z","lat":1e999,"lon":2})"};
+  for (const auto& b : bad) {
+    if (Gpsd_ParseTpv(b.data(), b.size(), &t)) {
+      EXPECT_FALSE(Gpsd_TpvToRmc(t, rmc, sizeof rmc) > 0 && t.has_pos) << b;
+    }
+  }
 }
