@@ -1,4 +1,5 @@
-// Feeds the GPS task's logic arbitrary lines at arbitrary times.  Input: the
+// Feeds the GPS task's logic arbitrary lines at arbitrary times, each also
+// read as a gpsd report (and its RMC sentence fed too).  Input: the
 // bytes split at '\n'; each line's first byte (when there is one) advances
 // the monotonic clock by that many seconds.  Checks: every stored text is
 // terminated and readable again as a valid angle, an accepted clock value is
@@ -8,6 +9,7 @@
 #include <cstring>
 
 #include "ctrlmain/gps/core/GpsLogic.h"
+#include "ctrlmain/gps/core/GpsdJson.h"
 
 namespace {
 void check_text(const char* t, size_t n) {
@@ -37,6 +39,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check_text(g.info.ucLatitude, sizeof g.info.ucLatitude);
     check_text(g.info.ucLongitude, sizeof g.info.ucLongitude);
     check_text(g.info.ucUTC, sizeof g.info.ucUTC);
+    GpsdTpv tpv;
+    if (Gpsd_ParseTpv(reinterpret_cast<const char*>(data + i), end - i, &tpv)) {
+      char rmc[160];
+      const size_t len = Gpsd_TpvToRmc(tpv, rmc, sizeof rmc);
+      if (len >= sizeof rmc) abort();
+      if (len > 0) {
+        NmeaSentence s;
+        if (Nmea_Parse(rmc, len, &s) != NMEA_OK) abort();  // what we build, we read
+        Gps_Feed(&g, rmc, len, mono, now);
+      }
+    }
     // The degree reader on a copy that ends exactly at the text's end.
     const size_t n = end - i;
     char* copy = static_cast<char*>(malloc(n + 1));
