@@ -4,8 +4,13 @@
 // layer's record (never applied to this machine), the reception icon while
 // sentences come and not after.  The receiver is then unplugged (gpssim
 // ends): the task reports it once and keeps waiting without spinning.
+// Then the same from a gpsd.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -130,4 +135,54 @@ TEST(GpsE2e, GpssimCaptureGivesTheGoldenPositionClockAndIcon) {
   // The pty went away: logged once, not on every retry.
   const auto errlog = testutil::ReadFile(d / "Errlog.txt");
   EXPECT_LE(Lines(errlog, "d0").size(), 3u) << errlog;
+}
+
+// gps.source = gpsd: the task connects to a gpsd on 127.0.0.1 (here a
+// listening socket of the test), asks for JSON reports and takes the TPV
+// reports' position and time like RMC sentences.
+TEST(GpsE2e, GpsdReportsGiveThePositionAndClock) {
+  testutil::TempDir d("gpsd");
+  testutil::ChDir cd(d.path());
+  WriteSystemFile(d.path());
+  const int ls = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(ls, 0);
+  struct sockaddr_in a {};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(ls, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(listen(ls, 1), 0);
+  socklen_t al = sizeof a;
+  ASSERT_EQ(getsockname(ls, reinterpret_cast<sockaddr*>(&a), &al), 0);
+  testutil::WriteFile(d / "Platform.conf", "gps.source = gpsd\ngps.gpsd_port = " + std::to_string(ntohs(a.sin_port)) +
+                                               "\ngps.retry_ms = 200\n");
+  ASSERT_EQ(GPS_Table_Init(d.c_str()), 0);
+  ASSERT_EQ(GPS_WakeUp(d.c_str(), nullptr), 0);
+  GPS_Rejume_UnLock_Port();
+  struct pollfd p {ls, POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 5000), 1);
+  const int c = accept4(ls, nullptr, nullptr, SOCK_CLOEXEC);
+  ASSERT_GE(c, 0);
+  char req[128] = {};
+  struct pollfd q {c, POLLIN, 0};
+  ASSERT_EQ(poll(&q, 1, 5000), 1);
+  ASSERT_GT(read(c, req, sizeof req - 1), 0);
+  EXPECT_NE(std::string(req).find("?WATCH={\"enable\":true,\"json\":true}"), std::string::npos);
+  const std::string reports =
+      "{\"class\":\"VERSION\",\"release\":\"3.25\"}\n"
+      "{\"class\":\"SKY\",\"satellites\":[{\"PRN\":2,\"used\":true}]}\n"
+      "{\"class\":\"TPV\",\"mode\":1,\"time\":\"2026-03-14T12:35:16.000Z\"}\n"
+      "{\"class\":\"TPV\",\"mode\":3,\"time\":\"2026-03-14T12:35:17.000Z\",\"lat\":51.502057,\"lon\":-0.126127}\n";
+  ASSERT_EQ(write(c, reports.data(), reports.size()), ssize_t(reports.size()));
+  const int64_t t0 = Mono_Ms();
+  while (GPS_Info_Get().ucLatitude[0] == 0 && Mono_Ms() - t0 < 5000) usleep(20000);
+  const gps_info g = GPS_Info_Get();
+  EXPECT_STREQ(g.ucLatitude, "5130.1234,N");
+  EXPECT_STREQ(g.ucLongitude, "00007.5676,W");
+  EXPECT_EQ(GPS_Icon_Flags().pos, 1);
+  close(c);
+  GPS_Stop();
+  close(ls);
+  const auto got = Lines(testutil::ReadFile(d / "clock_set.log"), "SET ");
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_NE(got[0].find("2026-03-14T12:35:1"), std::string::npos) << got[0];
 }
