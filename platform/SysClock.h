@@ -1,37 +1,33 @@
 // Setting the system clock and the hardware clock.
 //
 // Platform.conf:
-//   clock.mode = record | system   -- record, the desktop and test default,
-//                                     keeps the time asked for and changes
-//                                     nothing; system sets CLOCK_REALTIME
-//                                     (clock_settime) and the RTC (ioctl
-//                                     RTC_SET_TIME on clock.rtc)
-//   clock.rtc  = /dev/rtc0
-// No program is started: no date, no hwclock, no shell.
+//   clock.mode   = record | system   -- record, the desktop default, never
+//                                       touches the host clock: each setting
+//                                       is appended to clock.record
+//   clock.record = clock_set.log      (relative to the working directory)
+//   clock.rtc    = /dev/rtc0          (system mode: RTC_SET_TIME ioctl)
+//
+// A recorded line: "SET <seconds>.<nanoseconds> <YYYY-MM-DDTHH:MM:SS>Z <who>".
 #pragma once
+#include <time.h>
+
 #include <cstdint>
 #include <string>
 
 class PlatformConf;
 
-struct ClockConf {
+struct SysClockConf {
   enum Mode { RECORD, SYSTEM } mode = RECORD;
+  std::string record = "clock_set.log";
   std::string rtc = "/dev/rtc0";
 };
 
-bool Clock_Conf_Load(const PlatformConf& pc, ClockConf* out);
+// Reads the clock.* keys; false on an unknown mode (the default is kept).
+bool SysClock_Conf_Load(const PlatformConf& pc, SysClockConf* out);
 
-enum ClockResult { CLOCK_DONE = 0, CLOCK_RECORDED = 1, CLOCK_FAILED = 2 };
-
-// Sets the clocks to `utc` (seconds since 1970).  A failure is reported with
-// errno in *err and not retried: a later try would set a stale time.  The
-// RTC failing after the system clock was set gives CLOCK_FAILED with the
-// system clock already right.
-ClockResult SysClock_Set(const ClockConf& c, int64_t utc, int* err);
-
-// The times the record mode kept (oldest first), and clearing them; for tests.
-int SysClock_Recorded(int64_t* out, int max);
-void SysClock_ClearRecord();
+// Sets the system clock to t (UTC), then the hardware clock from it.
+// Returns 0, or the errno of the step that failed.
+int SysClock_Set(const SysClockConf& c, const struct timespec& t, const char* who);
 
 // The time the clock adjustment sets: `now` moved to the nearest whole
 // minute (seconds above 29 go up, the others down).

@@ -56,7 +56,7 @@ const char kUsage[] =
     "usage: sidecar-init [--radio DEV] [--gps DEV] [--key KEY] [--data DATADIR] DIR\n"
     "Creates the working directory DIR of a unit (or refreshes an existing one).\n"
     "  --radio DEV    serial port of the radio (default /dev/ttyS1)\n"
-    "  --gps DEV      serial port of the GPS receiver (default /dev/ttyS2)\n"
+    "  --gps DEV      serial port of the GPS receiver (default: none)\n"
     "  --key KEY      System V key of the unit's process directory, 1..0x7fffffff\n"
     "                 (decimal or 0x hex; default: derived from DIR's path)\n"
     "  --data DATADIR folder of the reference data (default $SIDECAR_DATA, else the\n"
@@ -197,7 +197,7 @@ int make_workdir(const std::string& wd, const std::string& build, const std::str
       fprintf(stderr, "sidecar-init: no world map %s%s (the map stays plain)\n", maps.c_str(), m);
   }
 
-  printf("%s: key 0x%08x, radio %s, gps %s\n", wd.c_str(), unsigned(sys.key), radio.c_str(), gps.c_str());
+  printf("%s: key 0x%08x, radio %s, gps %s\n", wd.c_str(), unsigned(sys.key), radio.c_str(), gps.empty() ? "none" : gps.c_str());
   return 0;
 }
 
@@ -208,7 +208,7 @@ int main(int argc, char** argv) {
                                 {"data", required_argument, nullptr, 'd'},
                                 {"help", no_argument, nullptr, 'h'},
                                 {nullptr, 0, nullptr, 0}};
-  std::string radio = "/dev/ttyS1", gps = "/dev/ttyS2";
+  std::string radio = "/dev/ttyS1", gps;  // no GPS receiver unless given
   long key = -1;
   std::string data;
   for (int c; (c = getopt_long(argc, argv, "h", opts, nullptr)) != -1;) {

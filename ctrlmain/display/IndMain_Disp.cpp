@@ -12,6 +12,7 @@
 #include "ctrlmain/display/IndMain_Task.h"
 #include "ctrlmain/display/core/RadioDecode.h"
 #include "ctrlmain/refdb/DbImport.h"
+#include "ctrlmain/gps/Gps.h"
 #include "ctrlmain/screens/SettingsReset.h"
 #include "ctrlmain/status/StatusAreaA.h"
 
@@ -94,6 +95,7 @@ int synchronise(IndTask* t, const uint8_t* f) {
 }
 
 int status_normal(IndTask* t, const uint8_t* f) {
+  GPS_Rejume_UnLock_Port();  // normal operation: the GPS may take sentences
   DecodeErrs e;
   status_decode(t, f, &e);
   const uint8_t* dinfo = f + STAT_DINFO;

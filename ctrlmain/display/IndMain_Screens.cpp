@@ -10,6 +10,7 @@
 
 #include "common/Log.h"
 #include "ctrlmain/display/IndMain_Task.h"
+#include "ctrlmain/gps/Gps.h"
 #include "ctrlmain/sio/Sio.h"
 #include "platform/PlatformConf.h"
 
@@ -119,10 +120,18 @@ int IndScreen_Exec(IndTask* t, const EffectList& fx) {
       case EFF_AF_START:
       case EFF_AF_STOP:
       case EFF_AF_RESUME:
-      case EFF_SUSPEND_SCREENS:
       case EFF_REINIT:
         // Work of screens that keep their own state; the drawing follows
         // from the redraw requests.
+        break;
+      case EFF_SUSPEND_SCREENS:
+        // The GPS: port locked until the next status frame, last position
+        // sentence and clock-setting state forgotten.
+        if (e.arg & SUSP_GPS) {
+          GPS_Suspend_Lock_Port();
+          GPS_Suspend_Init();
+          GPS_DateTime_Suspend();
+        }
         break;
       case EFF_SEND_VERSION:
         IndScreen_Trace(t, "VERSION");

@@ -30,14 +30,13 @@ void area_term(void** st, Display* dpy) { WorldMap_Area_Free(st, dpy); }
 // time that has gone stale meanwhile.
 void adjust_clock(IndTask* t) {
   PlatformConf pc;
-  ClockConf cc;
-  if (!pc.Load(t->cwd[0] ? t->cwd : ".") || !Clock_Conf_Load(pc, &cc))
+  SysClockConf cc;
+  if (!pc.Load(t->cwd[0] ? t->cwd : ".") || !SysClock_Conf_Load(pc, &cc))
     Log_Sw(kTidInd, 0x50, POS_CLOCK, 0, LOG_ID_RANGE, "clock.mode");
   struct timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
-  int err = 0;
-  const ClockResult r = SysClock_Set(cc, SysClock_NearestMinute(int64_t(now.tv_sec)), &err);
-  if (r == CLOCK_FAILED) {
+  const struct timespec to = {time_t(SysClock_NearestMinute(int64_t(now.tv_sec))), 0};
+  if (const int err = SysClock_Set(cc, to, "worldmap"); err != 0) {
     char m[24];
     snprintf(m, sizeof m, "set clock %d", err);
     Log_Sw(kTidInd, 0x50, POS_CLOCK, 1, LOG_ID_SYSTEM, m);

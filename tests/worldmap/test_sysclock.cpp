@@ -14,26 +14,18 @@ TEST(SysClock, NearestMinute) {
   EXPECT_EQ(SysClock_NearestMinute(-31), -60);
 }
 
-TEST(SysClock, RecordModeChangesNothing) {
+// The record mode itself (file of settings, host clock untouched) is tested
+// with the GPS task's use of the layer (tests/gps).
+TEST(SysClock, WorldMapAdjustmentKeys) {
   PlatformConf pc;
-  ClockConf c;
+  SysClockConf c;
   ASSERT_TRUE(pc.Parse(""));
-  ASSERT_TRUE(Clock_Conf_Load(pc, &c));
-  EXPECT_EQ(c.mode, ClockConf::RECORD);   // the default
-  SysClock_ClearRecord();
-  int err = -1;
-  const int64_t before = int64_t(time(nullptr));
-  EXPECT_EQ(SysClock_Set(c, 946684800, &err), CLOCK_RECORDED);   // 2000-01-01
-  EXPECT_EQ(err, 0);
-  EXPECT_GE(int64_t(time(nullptr)), before);   // the host clock was left alone
-  int64_t got[4];
-  ASSERT_EQ(SysClock_Recorded(got, 4), 1);
-  EXPECT_EQ(got[0], 946684800);
-
+  ASSERT_TRUE(SysClock_Conf_Load(pc, &c));
+  EXPECT_EQ(c.mode, SysClockConf::RECORD);  // the default
   ASSERT_TRUE(pc.Parse("clock.mode = system\nclock.rtc = /dev/rtc9\n"));
-  ASSERT_TRUE(Clock_Conf_Load(pc, &c));
-  EXPECT_EQ(c.mode, ClockConf::SYSTEM);
+  ASSERT_TRUE(SysClock_Conf_Load(pc, &c));
+  EXPECT_EQ(c.mode, SysClockConf::SYSTEM);
   EXPECT_EQ(c.rtc, "/dev/rtc9");
   ASSERT_TRUE(pc.Parse("clock.mode = date\n"));
-  EXPECT_FALSE(Clock_Conf_Load(pc, &c));
+  EXPECT_FALSE(SysClock_Conf_Load(pc, &c));
 }

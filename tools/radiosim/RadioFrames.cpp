@@ -155,12 +155,18 @@ Bytes Mem_Block(int n, uint8_t fill) {
   return Frame(f);
 }
 
-Bytes Rotator_Frame(uint8_t cmd, int direction) {
+Bytes Rotator_Frame(uint8_t cmd, int direction, const RotatorState& st) {
+  // Command, 14 data bytes: mode bits (map 7, rotator mode 6-5, base direction
+  // 3-0), direction, speed, preset and memory number (the three directions
+  // in units of 2 degrees), nine memory directions (255 empty).
   Bytes f(15, 0);
   f[0] = cmd;
-  f[1] = 1;  // mode
-  f[2] = 1;  // rotator mode
-  f[4] = uint8_t(direction / 2);
+  f[1] = uint8_t((st.map ? 0x80 : 0) | ((st.rotator_mode - 1) & 3) << 5 | (st.base & 0x0F));
+  f[2] = uint8_t(std::clamp(direction, 0, 450) / 2);
+  f[3] = uint8_t(std::clamp(st.speed, 0, 100));
+  f[4] = uint8_t(std::clamp(st.preset, 0, 360) / 2);
+  f[5] = uint8_t(std::clamp(st.memory, 0, 8));
+  for (int i = 0; i < 9; ++i) f[6 + size_t(i)] = st.mem[i] < 0 ? 255 : uint8_t(std::clamp(st.mem[i], 0, 450) / 2);
   return Frame(f);
 }
 

@@ -55,7 +55,16 @@ Bytes Scope_Frame(uint8_t cmd, uint8_t mode0, const Band& b, double t);
 Bytes Fixed_Frame(uint8_t cmd, uint8_t fill);      // any fixed-length command
 Bytes Menu_Block(int n, uint8_t fill);              // 0x34, n menu bytes
 Bytes Mem_Block(int n, uint8_t fill);               // 0x3C, n data bytes
-Bytes Rotator_Frame(uint8_t cmd, int direction);    // 0x40..0x44
+struct RotatorState {
+  bool map = false;      // mode 2: the radio shows the great-circle map
+  int rotator_mode = 1;  // 1 manual, 2 preset, 3 memory
+  int base = 1;          // 1..4: zero point north, east, south, west
+  int speed = 50;        // per cent
+  int preset = 0;        // degrees
+  int memory = 0;        // selected memory 0..8
+  int mem[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};  // degrees, -1 empty
+};
+Bytes Rotator_Frame(uint8_t cmd, int direction, const RotatorState& st = RotatorState{});  // 0x40..0x44
 
 // Frames the unit sends (body layouts):
 //   0x01 + 3 version bytes; 0x29 + 1; 0x34/0x35 + length byte + data;

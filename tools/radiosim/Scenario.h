@@ -13,7 +13,9 @@
 //   noise N [seed=S]          N random bytes
 //   unknown N                 N bytes that start no command
 //   menu | memory | temp | cwt | self | time
-//   menublock N | memblock N | rotator CODE [dir=DEG]
+//   menublock N | memblock N
+//   rotator CODE [dir=DEG] [speed=PCT] [preset=DEG] [base=1..4]
+//           [mode=manual|preset|memory] [map=0|1] [mem=N] [m1..m9=DEG]   (directions 0..450)
 //   expect HEX [SECONDS]      wait until the unit has sent a frame beginning with HEX
 //   wait-file PATH [SECONDS] [every=MS]
 //                             wait until PATH exists (a test or demo steps the

@@ -351,13 +351,22 @@ int Run(const std::vector<Command>& cmds) {
     else if (c.verb == "memblock") SendFrame(Mem_Block(int(std::min(Num(a[0]), 16380L)), 0x50));
     else if (c.verb == "rotator") {
       long dir = 0;
+      RotatorState rs;
       for (size_t i = 1; i < a.size(); ++i) {
         std::string k, v;
-        if (Kv(a[i], &k, &v) && k == "dir") dir = Num(v);
+        if (!Kv(a[i], &k, &v)) continue;
+        if (k == "dir") dir = Num(v);
+        else if (k == "speed") rs.speed = int(Num(v));
+        else if (k == "preset") rs.preset = int(Num(v));
+        else if (k == "base") rs.base = int(Num(v));
+        else if (k == "mem") rs.memory = int(Num(v));
+        else if (k == "map") rs.map = Num(v) != 0;
+        else if (k == "mode") rs.rotator_mode = v == "preset" ? 2 : v == "memory" ? 3 : 1;
+        else if (k.size() == 2 && k[0] == 'm' && k[1] >= '1' && k[1] <= '9') rs.mem[k[1] - '1'] = int(Num(v));
       }
       long code = Num(a[0]);
       if (code < 0x40 || code > 0x44) return bad("rotator 0x40..0x44");
-      SendFrame(Rotator_Frame(uint8_t(code), int(dir)));
+      SendFrame(Rotator_Frame(uint8_t(code), int(dir), rs));
     } else if (c.verb == "quit") break;
   }
   return 0;

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Rotator: gpssim gives the unit its station position (a fix near Tokyo, the
+# capture played in a loop), radiosim turns the rotator on its great-circle
+# map (tools/radiosim/scenarios/rotator.txt) with a target point set for the
+# bearing line; one screenshot per step.
+set -euo pipefail
+. "$ROOT/tools/unit_lib.sh"
+unit_new demo-rotator
+printf 'rotator.target = 51.51,-0.13\n' >>"$WD/Platform.conf"
+(cd "$WD" && exec "$BUILD/tools/gpssim/gpssim" --loop --lead 0 --system-file "$WD" \
+  "$ROOT/tests/gps/captures/talkers.nmea" >"$WD/gpssim.out" 2>&1) &
+GPS=$!
+trap 'kill $GPS 2>/dev/null || true; unit_cleanup' EXIT
+# radiosim rewrites System_File too: start it once gpssim has written its port.
+for _ in $(seq 100); do grep -q port "$WD/gpssim.out" 2>/dev/null && break; sleep 0.1; done
+unit_radiosim "$ROOT/tools/radiosim/scenarios/rotator.txt"
+unit_start
+names=(rotator-map-north rotator-map-east rotator-map-overturn rotator-map-preset rotator-split)
+for i in "${!names[@]}"; do
+  # The map needs the station position: the GPS task saves it once it has a fix.
+  if [ "$i" -eq 0 ]; then
+    for _ in $(seq 300); do grep -q SET "$WD/clock_set.log" 2>/dev/null && break; sleep 0.1; done
+  fi
+  sleep 2
+  shot "rotator-$(printf %02d "$i")-${names[$i]}"
+  : >"$WD/go.$(printf %02d "$i")"
+done
+wait "$SIM" || true
+SIM=
