@@ -37,6 +37,13 @@ const PlatformKey kKeys[] = {
     {"audio.loop",            V::CHOICE, "yes|no",            0, 0},
     {"clock.mode",            V::CHOICE, "record|system",     0, 0},
     {"clock.rtc",             V::PATH,   nullptr,             0, 0},
+    {"clock.record",          V::PATH,   nullptr,             0, 0},
+    {"gps.baud",              V::INT,    nullptr,             1200, 115200},
+    {"gps.set_clock",         V::CHOICE, "yes|no",            0, 0},
+    {"gps.retry_ms",          V::INT,    nullptr,             100, 600000},
+    {"gps.source",            V::CHOICE, "serial|gpsd",       0, 0},
+    {"gps.gpsd_port",         V::INT,    nullptr,             1, 65535},
+    {"rotator.target",        V::TEXT,   nullptr,             0, 0},
     // Test and benchmark switches; a unit never sets them.
     {"test.time_scale",       V::NUMBER, nullptr,             0, 1},
     {"test.standin.ind_fail", V::INT,    nullptr,             0, 1},
