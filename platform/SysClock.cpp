@@ -13,7 +13,7 @@
 
 bool SysClock_Conf_Load(const PlatformConf& pc, SysClockConf* out) {
   const std::string m = pc.Get("clock.mode", "record");
-  bool ok = true;
+  bool ok = !pc.Refused("clock.mode");  // a refused value reads as the default
   if (m == "record") out->mode = SysClockConf::RECORD;
   else if (m == "system") out->mode = SysClockConf::SYSTEM;
   else ok = false;

@@ -16,7 +16,7 @@
 #include "ctrlmain/display/IndRuntime.h"
 #include "ctrlmain/display/ScreenModule.h"
 #include "ctrlmain/display/core/RadioDecode.h"
-#include "ctrlmain/status/StatusAreaA.h"
+#include "ctrlmain/display/StatusStrip.h"
 
 namespace {
 
@@ -131,7 +131,7 @@ void disp(Area& a, uint8_t eid) {
   if (a.status) {
     // The status strip draws and copies itself.
     XMapRaised(a.dpy, a.win);
-    StatusAreaA_Redraw(a.status, a.dpy, a.pic);
+    kStatusStrip.redraw(a.status, a.dpy, a.pic);
     XFlush(a.dpy);
     g_ind.draws[a.d->area].fetch_add(1);
     return;
@@ -186,7 +186,7 @@ bool area_init(Area& a) {
   XSetForeground(a.dpy, a.gc, a.bg);
   XFillRectangle(a.dpy, a.pix, a.gc, 0, 0, unsigned(a.d->w), unsigned(a.d->h));
   if (a.d->area == AREA_D && !IndAreaD_Init(a.dpy, a.pix, &a.dres)) return false;
-  if (a.d->area == AREA_A) a.status = StatusAreaA_Init(a.dpy, a.win, a.pix, a.d->dst_x);
+  if (a.d->area == AREA_A) a.status = kStatusStrip.init(a.dpy, a.win, a.pix, a.d->dst_x);
   return a.pix != 0;
 }
 
@@ -195,7 +195,7 @@ void area_term(Area& a) {
     const ScreenModule* m = ScreenRegistry_At(i);
     if (m->area_term && a.state[i]) m->area_term(&a.state[i], a.dpy);
   }
-  StatusAreaA_Term(a.status, a.dpy);
+  kStatusStrip.term(a.status, a.dpy);
   a.status = nullptr;
   if (a.d->area == AREA_D) IndAreaD_Term(a.dpy, &a.dres);
   if (a.font) XFreeFontInfo(nullptr, a.font, 1);
@@ -236,7 +236,7 @@ void* area_main(int area) {
   if (!area_open(a, area, Window(g_ind.win[AREA_FULL].load()))) return reinterpret_cast<void*>(1);
   g_ind.win[area].store(a.win);
   send_ind(a, EV_IDOL_IND);
-  if (a.status) StatusAreaA_Register(a.status, a.dpy);  // the 1-second tick
+  if (a.status) kStatusStrip.reg(a.status, a.dpy);  // the 1-second tick
 
   FloodCtl flood = a.d->flood;
   zb410q_event rec{};  // last event record
@@ -271,11 +271,11 @@ void* area_main(int area) {
                    (rec.ucSid == TID_TIMER || rec.ucSid == TID_AREA_A || rec.ucSid == TID_GPS)) {
           // The 1-second tick; after the GPS task set the clock the timer is
           // registered again so that ticks align with the new second.
-          if (rec.ucSid == TID_GPS) StatusAreaA_Register(a.status, a.dpy);
+          if (rec.ucSid == TID_GPS) kStatusStrip.reg(a.status, a.dpy);
           IndShared_Snapshot(&a.pic);
-          StatusAreaA_Tick(a.status, a.dpy, a.pic);
+          kStatusStrip.tick(a.status, a.dpy, a.pic);
         } else if (a.status && rec.ucSid == TID_IND && rec.ucEid == 0xE0) {
-          StatusAreaA_Capture(a.status, a.dpy);
+          kStatusStrip.capture(a.status, a.dpy);
         } else if (a.status && rec.ucSid == TID_AREA_C && rec.ucEid == 0x34) {
           disp(a, rec.ucEid);
         } else if (rec.ucSid == TID_IND) {

@@ -14,7 +14,7 @@
 #include "ctrlmain/refdb/DbImport.h"
 #include "ctrlmain/gps/Gps.h"
 #include "ctrlmain/screens/SettingsReset.h"
-#include "ctrlmain/status/StatusAreaA.h"
+#include "ctrlmain/display/StatusStrip.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ int synchronise(IndTask* t, const uint8_t* f) {
     // New files are written first; the old settings stay when that fails.
     const int rc = Ind_Disp_SettingFile_Del(t->settings.sys.cCurrent, &t->settings, &fx);
     IndScreen_Trace(t, rc ? "RESET 1" : "RESET 0");
-    StatusArea_Settings_Changed();  // the status strip reads the new settings
+    kStatusStrip.settings_changed();  // the status strip reads the new settings
   }
   t->ucSyncStat = 2;
   const SyncChoice c = IndMain_GetSyncScreenNo(dinfo, f[STAT_MODE], false);
@@ -173,7 +173,7 @@ int IndMain_Data_Anl(IndTask* t, const zb410q_event& ev) {
   }
   if (cmd == 0x5A) {
     // After a capture was written the next request is accepted at once.
-    if (g_status_capture_done.exchange(false)) t->capture = CaptureThrottle{};
+    if (kStatusStrip.capture_done->exchange(false)) t->capture = CaptureThrottle{};
     if (Is_CaptureRequest(f, len) && t->capture.Accept(Mono_Ms())) to_area(t, AREA_A, 0xE0);
     return 0;
   }

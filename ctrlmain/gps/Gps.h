@@ -14,6 +14,9 @@ gps_info GPS_Info_Get();
 GpsCounters GPS_Counters();
 // Changes each time the stored position moves (maps rebuild on a change).
 uint32_t GPS_Position_Generation();
+// Counts the clock settings done; the status strip registers its 1-second
+// tick again after each (the old one ran on the clock before the step).
+uint32_t GPS_Clock_Sets();
 
 // Port lock: set when the task starts and on suspend; the display manager
 // clears it on each status frame in normal operation.  While locked, input

@@ -72,6 +72,7 @@ struct gps_ctrl_tbl {
   std::mutex mu;  // guards logic
   GpsLogic logic;
   std::atomic<uint32_t> generation{0};
+  std::atomic<uint32_t> clock_sets{0};  // clock settings done (Area A registers its tick again)
   std::atomic<int> ucPortLockFlag{1};
   std::atomic<int> ucWorldMapRTCSetFlag{0};
   std::atomic<int> ucGPSRTCSetFlag{0};
@@ -165,6 +166,7 @@ void set_clock(gps_ctrl_tbl* t, time_t fix, int64_t read_ns) {
   if (err == 0) {
     std::lock_guard<std::mutex> g(t->mu);
     Gps_ClockDone(&t->logic, Utc_Now());
+    t->clock_sets.fetch_add(1);
     t->clock_reported = false;
   } else if (!t->clock_reported) {  // tried again at the next allowed RMC, reported once
     t->clock_reported = true;
@@ -417,6 +419,7 @@ GpsCounters GPS_Counters() {
 }
 
 uint32_t GPS_Position_Generation() { return pGps_Ctrl_Tbl ? pGps_Ctrl_Tbl->generation.load() : 0; }
+uint32_t GPS_Clock_Sets() { return pGps_Ctrl_Tbl ? pGps_Ctrl_Tbl->clock_sets.load() : 0; }
 
 void GPS_Suspend_Lock_Port() {
   if (pGps_Ctrl_Tbl) pGps_Ctrl_Tbl->ucPortLockFlag = 1;

@@ -1,5 +1,8 @@
 #include "ctrlmain/status/StatusAreaA.h"
 
+#include "ctrlmain/display/StatusStrip.h"
+#include "ctrlmain/gps/Gps.h"
+
 #include <time.h>
 
 #include <cstdio>
@@ -60,6 +63,7 @@ struct StatusAreaCtl {
   std::string workdir;
   uint32_t settings_gen = 0;
   uint32_t gps_seen = 0;
+  uint32_t gps_clock_sets = 0;  // GPS clock settings seen
   // pop-up
   Window pop_win = 0;
   Pixmap pop_pix = 0;
@@ -224,7 +228,7 @@ StatusAreaCtl* StatusAreaA_Init(Display* dpy, Window win, Pixmap pix, int dst_dx
   c->pop_font = c->res.label;
   c->pop_win = XCreateSimpleWindow(dpy, win, POPUP_X, POPUP_Y, POPUP_W, POPUP_H, 0, 0, 0);
   c->pop_pix = XCreatePixmap(dpy, win, POPUP_W, POPUP_H, unsigned(DefaultDepth(dpy, DefaultScreen(dpy))));
-  c->gps_seen = g_gps_sentences.load();
+  c->gps_seen = g_gps_sentences.load() + GPS_Counters().sentences;
   return c;
 }
 
@@ -255,14 +259,21 @@ void StatusAreaA_Redraw(StatusAreaCtl* c, Display* dpy, const IndPicture& p) {
 
 void StatusAreaA_Tick(StatusAreaCtl* c, Display* dpy, const IndPicture& p) {
   refresh_inputs(c);
-  // GPS icon: a new sentence switches it on, five quiet ticks off.
-  const uint32_t g = g_gps_sentences.load();
+  // GPS icon: a new sentence (from the GPS task, or handed in by
+  // StatusArea_Gps_Sentence) switches it on, five quiet ticks off.
+  const GpsCounters gc = GPS_Counters();
+  const uint32_t g = g_gps_sentences.load() + gc.sentences;
   if (g != c->gps_seen) {
     c->gps_seen = g;
     Gps_Icon_Sentence(&c->view.gps);
   }
   Gps_Icon_Tick(&c->view.gps);
-  c->view.gps.longlat = g_gps_position.load() ? 1 : 0;
+  c->view.gps.longlat = (g_gps_position.load() || GPS_Icon_Flags().pos) ? 1 : 0;
+  // The GPS set the clock: the tick is registered again on the new time.
+  if (const uint32_t cs = GPS_Clock_Sets(); cs != c->gps_clock_sets) {
+    c->gps_clock_sets = cs;
+    StatusAreaA_Register(c, dpy);
+  }
   // Timer function, in the alarm's zone.
   const TimerAction& ta = c->view.timer;
   const ClockZone& z = ta.ucTime_Zone == 1 ? c->view.second : c->view.local;
@@ -326,3 +337,9 @@ void StatusAreaA_Settings(StatusAreaCtl* c, const ClockZone& l1, const ClockZone
   c->settings_gen = g_settings_gen.load();  // not overwritten from the file
   c->datadir.clear();
 }
+
+const StatusStripOps kStatusStrip = {
+    StatusAreaA_Init,           StatusAreaA_Term, StatusAreaA_Register, StatusAreaA_Redraw,
+    StatusAreaA_Tick,           StatusAreaA_Capture, StatusArea_Settings_Changed, StatusArea_Settings_Merge,
+    &g_status_capture_done,
+};
