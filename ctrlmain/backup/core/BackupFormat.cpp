@@ -215,3 +215,32 @@ std::string Bk_FreqText(uint32_t hz) {
   snprintf(b, sizeof b, "%u.%03u.%03u", unsigned(hz / 1000000), unsigned(hz / 1000 % 1000), unsigned(hz % 1000));
   return b;
 }
+
+namespace {
+void text(char* out, const uint8_t* in, int n) {
+  for (int i = 0; i < n; ++i) {
+    const uint8_t ch = in[i];
+    // "~" shows as "u" (micro); anything unprintable as a space.
+    out[i] = ch == '~' ? 'u' : (ch >= 0x20 && ch < 0x7F ? char(ch) : ' ');
+  }
+  out[n] = 0;
+}
+}  // namespace
+
+BkLine Bk_LineDecode(const uint8_t* e) {
+  BkLine l;
+  l.cursor = e[0] & 0x40;
+  l.masked = e[0] & 0x20;
+  text(l.no, e + 1, 4);
+  char f[24];
+  snprintf(f, sizeof f, "%x.%02x%x.%x%02x", unsigned(e[5]), unsigned(e[6]), unsigned(e[7] >> 4), unsigned(e[7] & 15),
+           unsigned(e[8]));
+  l.freq = f;
+  const char* m = Bk_ModeName(e[9] & 0x0F);
+  l.ok = m != nullptr;
+  l.mode = m ? m : "";
+  text(l.rpt, e + 11, 4);
+  text(l.tone, e + 16, 3);
+  text(l.tone_freq, e + 20, 5);
+  return l;
+}

@@ -114,3 +114,18 @@ const char* Bk_ModeName(int radio_code);
 int Bk_ModeFromName(const std::string& name);  // -1 when unknown
 // "14.250.000" style text of a frequency in Hz.
 std::string Bk_FreqText(uint32_t hz);
+
+// One row of the radio's channel display block (nine entries of 25 bytes):
+//   0 flags (0x40 cursor, 0x20 mask restore)  1..4 channel number text
+//   5..8 frequency BCD  9 low nibble mode  11..14 repeater  16..18 tone
+//   20..24 tone frequency
+constexpr int BK_LINE_BYTES = 25;
+struct BkLine {
+  bool cursor = false, masked = false;
+  char no[5]{};
+  std::string freq;      // "14.250.000"
+  const char* mode = "";  // "" for a code outside the table (ok = false)
+  char rpt[5]{}, tone[4]{}, tone_freq[6]{};
+  bool ok = true;
+};
+BkLine Bk_LineDecode(const uint8_t* e);
