@@ -206,3 +206,66 @@ TEST(BackupFormat, ChannelRecords) {
 }
 
 }  // namespace
+
+#include "ctrlmain/backup/core/MemCsv.h"
+
+namespace {
+
+TEST(MemCsv, RoundTripKeepsChannelsTagsAndOtherBytes) {
+  BkBytes file(3 + BK_MEM_DATA, 0);
+  file[0] = BK_MEM_SAVE;
+  file[1] = uint8_t(BK_MEM_DATA >> 8);
+  file[2] = uint8_t(BK_MEM_DATA & 0xFF);
+  char tags[BK_CHANNELS][BK_TAG_CHARS] = {};
+  const struct {
+    int ch;
+    uint32_t hz;
+    int mode;
+    const char* tag;
+  } rows[] = {{1, 14250000, 1, "DX, \"NET\""}, {20, 7074000, 10, "FT8"}, {99, 50313000, 11, ""}};
+  for (const auto& r : rows) {
+    BkChannel c;
+    c.ch = r.ch;
+    c.hz = r.hz;
+    c.mode = r.mode;
+    c.rest[0] = 0x77;
+    Bk_ChannelEncode(c, file.data() + 3 + (r.ch - 1) * BK_REC);
+    Bk_TagSet(tags[r.ch - 1], r.tag);
+  }
+  std::string csv, err;
+  ASSERT_TRUE(MemCsv_FromFile(file, tags, &csv, &err)) << err;
+  EXPECT_NE(csv.find("1,14250000,USB,\"DX, \"\"NET\"\"\"\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("20,7074000,PKT-U,FT8\n"), std::string::npos) << csv;
+  BkBytes back;
+  char tags2[BK_CHANNELS][BK_TAG_CHARS];
+  ASSERT_TRUE(MemCsv_ToFile(csv, file, &back, tags2, &err)) << err;
+  EXPECT_EQ(back, file);
+  EXPECT_EQ(memcmp(tags, tags2, sizeof tags), 0);
+}
+
+TEST(MemCsv, BadLinesAreNamed) {
+  const struct {
+    const char* csv;
+    const char* want;
+  } cases[] = {
+      {"0,7000000,USB,x\n", "line 1: channel"},
+      {"100,7000000,USB,x\n", "line 1: channel"},
+      {"channel,frequency,mode,tag\n5,7000000,XYZ,x\n", "line 2: unknown mode"},
+      {"5,123456789,USB,x\n", "line 1: frequency"},
+      {"5,7000000,USB,THIRTEEN CHARS\n", "line 1: tag"},
+      {"5,7000000,USB,\"open\n", "line 1: unterminated"},
+      {"5,7000000,USB,a\n5,7000000,USB,b\n", "line 2: channel 5 twice"},
+      {"5,7000000,USB\n", "line 1: want"},
+  };
+  for (const auto& c : cases) {
+    BkBytes f;
+    std::string err;
+    EXPECT_FALSE(MemCsv_ToFile(c.csv, {}, &f, nullptr, &err)) << c.csv;
+    EXPECT_EQ(err.rfind(c.want, 0), 0u) << c.csv << " -> " << err;
+  }
+  std::string csv, err;
+  BkBytes shortfile = {BK_MEM_SAVE, 0, 5, 1, 2, 3, 4};
+  EXPECT_FALSE(MemCsv_FromFile(shortfile, nullptr, &csv, &err));
+}
+
+}  // namespace
