@@ -214,8 +214,13 @@ void BackupFlow::View(BkView* v) const {
   v->n = list_ ? list_->ulFileListNum : 0;
   v->pos = cur_.pos;
   v->first = v->pos >= uint32_t(BkView::ROWS) ? v->pos - uint32_t(BkView::ROWS) + 1 : 0;
-  for (int r = 0; r < BkView::ROWS && v->first + uint32_t(r) < v->n; ++r)
-    copy_name(v->names[r], sizeof v->names[r], list_->cFileName[v->first + uint32_t(r)]);
+  for (int r = 0; r < BkView::ROWS && v->first + uint32_t(r) < v->n; ++r) {
+    const uint32_t i = v->first + uint32_t(r);
+    copy_name(v->names[r], sizeof v->names[r], list_->cFileName[i]);
+    const time_t t = time_t(list_->ulFileTime[i]);
+    struct tm tm;
+    if (gmtime_r(&t, &tm)) strftime(v->dates[r], sizeof v->dates[r], "%Y-%m-%d %H:%M", &tm);
+  }
   if (page_ == 2 && list_) copy_name(v->new_name, sizeof v->new_name, NewName().c_str());
   copy_name(v->msg, sizeof v->msg, Bk_ErrorMsg(code_, flag_ == 1 && question_.empty() ? 1 : 0, page_ == 2));
   copy_name(v->question, sizeof v->question, question_.c_str());

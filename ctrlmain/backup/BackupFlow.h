@@ -22,6 +22,7 @@ struct BkView {
   uint32_t first = 0;               // first name shown
   static constexpr int ROWS = 8;
   char names[ROWS][40]{};
+  char dates[ROWS][20]{};           // modification time, UTC
   char new_name[40]{};              // name proposed for the empty slot
   char msg[64]{};                   // message row
   char question[96]{};              // load confirmation / overwrite question

@@ -90,6 +90,16 @@ bool Backup_Effect(IndTask* t, void** slot, const BackupActs& a, const Effect& e
     send(t, f.Save());
   }
   Backup_Publish(b, sh);
+  // The picture follows the flow (the dispatch's own redraw may have gone
+  // out before this effect ran).
+  if (Screen_No(t->scr.bScreenMode) == a.screen) {
+    if (a.kind == BK_MENU) {
+      IndMain_To_Area(t, AREA_B, RD_ALL);
+      IndMain_To_Area(t, AREA_C, RD_ALL);
+    } else {
+      IndMain_To_Area(t, AREA_BC, RD_ALL);
+    }
+  }
   return false;  // the display manager still runs its own part (redraws)
 }
 
@@ -98,37 +108,74 @@ void Backup_Term(void** slot) {
   *slot = nullptr;
 }
 
-void Backup_DrawFiles(const ScreenAreaCtx& c, const BkView& v, int y0) {
-  const int row = 20;
+namespace {
+struct BackupArea {
+  XFontStruct* font = nullptr;
+};
+}  // namespace
+
+XFontStruct* Backup_Font(void** st, Display* dpy) {
+  auto* a = static_cast<BackupArea*>(*st);
+  if (!a) {
+    a = new BackupArea;
+    *st = a;
+  }
+  if (!a->font) {
+    a->font = XLoadQueryFont(dpy, Ind_FontName[FONT_HELV_B_18]);
+    if (!a->font) a->font = XLoadQueryFont(dpy, "-*-helvetica-bold-r-normal--18-*-*-*-*-*-iso8859-1");
+    if (!a->font) a->font = XLoadQueryFont(dpy, "fixed");
+  }
+  return a->font;
+}
+
+void Backup_AreaTerm(void** st, Display* dpy) {
+  auto* a = static_cast<BackupArea*>(*st);
+  if (!a) return;
+  if (a->font) XFreeFont(dpy, a->font);
+  delete a;
+  *st = nullptr;
+}
+
+void Backup_Text(const ScreenAreaCtx& c, XFontStruct* f, int x, int y, const char* s) {
+  if (!f || !s) return;
+  XSetFont(c.dpy, c.gc, f->fid);
+  XDrawString(c.dpy, c.pix, c.gc, x, y + f->ascent, s, int(strlen(s)));
+}
+
+void Backup_DrawHead(const ScreenAreaCtx& c, XFontStruct* font, const BkView& v, int y, int msg_y) {
   XSetForeground(c.dpy, c.gc, c.fg);
-  static const char* kPage[3] = {"MANUAL", "MEM CARD  LOAD", "MEM CARD  SAVE"};
-  CmnResDrawLabel(c.dpy, c.pix, c.gc, 16, y0, kPage[v.page < 3 ? v.page : 0]);
+  static const char* kPage[3] = {"MANUAL", "MEM CARD   LOAD", "MEM CARD   SAVE"};
+  Backup_Text(c, font, 20, y, kPage[v.page < 3 ? v.page : 0]);
+  XSetForeground(c.dpy, c.gc, c.trace);
+  // One message row: the transfer note, else the question, else the error.
+  const char* m = v.transfer ? "DATA TRANSFER TO EEPROM. PLEASE WAIT." : v.question[0] ? v.question : v.msg;
+  if (v.page != 0 && m[0]) Backup_Text(c, font, 20, msg_y, m);
+}
+
+void Backup_DrawList(const ScreenAreaCtx& c, XFontStruct* font, const BkView& v, int y) {
   if (v.page == 0) return;
-  int y = y0 + row + 4;
+  const int row = 26;
   const uint32_t shown = v.n > v.first ? v.n - v.first : 0;
-  const int rows = BkView::ROWS;
-  for (int r = 0; r <= rows; ++r) {
+  for (int r = 0; r < BkView::ROWS; ++r) {
     const uint32_t idx = v.first + uint32_t(r);
     const bool slot = v.page == 2 && idx == v.n;
     if (uint32_t(r) >= shown && !slot) break;
-    if (r == rows) break;
-    const bool cur = idx == v.pos;
-    if (cur) {
+    if (idx == v.pos) {
       XSetForeground(c.dpy, c.gc, c.accent);
-      XFillRectangle(c.dpy, c.pix, c.gc, 12, y - 2, unsigned(c.w - 32), unsigned(row));
+      XFillRectangle(c.dpy, c.pix, c.gc, 14, y - 3, unsigned(c.w - 36), unsigned(row - 2));
       XSetForeground(c.dpy, c.gc, c.bg);
     } else {
       XSetForeground(c.dpy, c.gc, c.fg);
     }
-    char line[64];
-    if (slot) snprintf(line, sizeof line, "NEW  %s", v.new_name);
-    else snprintf(line, sizeof line, "%3u  %s", unsigned(idx + 1), v.names[r]);
-    CmnResDrawLabel(c.dpy, c.pix, c.gc, 20, y, line);
+    char num[8];
+    snprintf(num, sizeof num, "%u", unsigned(idx + 1));
+    Backup_Text(c, font, 24, y, slot ? "NEW" : num);
+    Backup_Text(c, font, 90, y, slot ? v.new_name : v.names[r]);
+    if (!slot) Backup_Text(c, font, 420, y, v.dates[r]);
     y += row;
   }
-  XSetForeground(c.dpy, c.gc, c.trace);
-  const int bottom = c.h - 2 * row - 6;
-  if (v.question[0]) CmnResDrawLabel(c.dpy, c.pix, c.gc, 16, bottom, v.question);
-  if (v.msg[0]) CmnResDrawLabel(c.dpy, c.pix, c.gc, 16, bottom + row, v.msg);
-  if (v.transfer) CmnResDrawLabel(c.dpy, c.pix, c.gc, 16, bottom + row, "DATA TRANSFER TO EEPROM. PLEASE WAIT.");
+  if (v.n == 0 && v.page == 1) {
+    XSetForeground(c.dpy, c.gc, c.fg);
+    Backup_Text(c, font, 24, y, "NO FILES ON THE CARD");
+  }
 }

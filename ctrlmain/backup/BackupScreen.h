@@ -32,10 +32,20 @@ struct BackupInd;
 BackupInd* Backup_Ind(IndTask* t, void** slot, BkKind kind);
 BackupFlow& Backup_Flow(BackupInd* b);
 // Carries out a key effect of the screen; true when taken.
+// After a change the screen's area is asked to redraw (area: AREA_B and
+// AREA_C, or AREA_BC).
 bool Backup_Effect(IndTask* t, void** slot, const BackupActs& a, const Effect& e, BackupShared* sh);
 void Backup_Publish(BackupInd* b, BackupShared* sh);
 void Backup_Term(void** slot);
 
-// Drawing: the file panel (page label, list, new-name slot, message and
-// question rows) from y0 down in an area of width c.w.
-void Backup_DrawFiles(const ScreenAreaCtx& c, const BkView& v, int y0);
+// Drawing state of one area thread: the text font (loaded on first use).
+XFontStruct* Backup_Font(void** st, Display* dpy);
+void Backup_AreaTerm(void** st, Display* dpy);
+// Text with its top at y.
+void Backup_Text(const ScreenAreaCtx& c, XFontStruct* f, int x, int y, const char* s);
+
+// Drawing: the page label at y and the message row (transfer note,
+// question or error) at msg_y; the file list (number, name, date; the
+// new-name slot in save mode) from y down.
+void Backup_DrawHead(const ScreenAreaCtx& c, XFontStruct* f, const BkView& v, int y, int msg_y);
+void Backup_DrawList(const ScreenAreaCtx& c, XFontStruct* f, const BkView& v, int y);

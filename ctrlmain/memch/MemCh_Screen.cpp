@@ -56,8 +56,9 @@ void frame(IndTask* t, const uint8_t*, int) { publish_tags(t, Backup_Ind(t, slot
 
 void ind_term(IndTask* t) { Backup_Term(slot(t)); }
 
-ScreenDraw draw(void**, const ScreenAreaCtx& c, const IndPicture& p, uint8_t) {
+ScreenDraw draw(void** st, const ScreenAreaCtx& c, const IndPicture& p, uint8_t) {
   if (c.area != AREA_BC) return SCREEN_DRAW_PLAIN;
+  XFontStruct* font = Backup_Font(st, c.dpy);
   BkView v;
   char tags[9][BK_TAG_CHARS];
   {
@@ -67,16 +68,17 @@ ScreenDraw draw(void**, const ScreenAreaCtx& c, const IndPicture& p, uint8_t) {
   }
   Screen_PaintTitle(c, "MEMORY CHANNELS");
   if (v.page != 0) {
-    Backup_DrawFiles(c, v, 36);
+    Backup_DrawHead(c, font, v, 34, c.h - 40);
+    Backup_DrawList(c, font, v, 66);
     return SCREEN_DRAW_COPY;
   }
   const int row = 30, y0 = 44;
   XSetForeground(c.dpy, c.gc, c.accent);
-  CmnResDrawLabel(c.dpy, c.pix, c.gc, 20, y0 - 4, "CH");
-  CmnResDrawLabel(c.dpy, c.pix, c.gc, 110, y0 - 4, "FREQUENCY");
-  CmnResDrawLabel(c.dpy, c.pix, c.gc, 290, y0 - 4, "MODE");
-  CmnResDrawLabel(c.dpy, c.pix, c.gc, 400, y0 - 4, "RPT / TONE");
-  CmnResDrawLabel(c.dpy, c.pix, c.gc, 600, y0 - 4, "TAG");
+  Backup_Text(c, font, 20, y0 - 4, "CH");
+  Backup_Text(c, font, 110, y0 - 4, "FREQUENCY");
+  Backup_Text(c, font, 290, y0 - 4, "MODE");
+  Backup_Text(c, font, 400, y0 - 4, "RPT / TONE");
+  Backup_Text(c, font, 600, y0 - 4, "TAG");
   for (int r = 0; r < 9; ++r) {
     const BkLine l = Bk_LineDecode(p.dec.ucMem1 + r * BK_LINE_BYTES);
     const int y = y0 + 20 + r * row;
@@ -89,11 +91,11 @@ ScreenDraw draw(void**, const ScreenAreaCtx& c, const IndPicture& p, uint8_t) {
     }
     char rt[24];
     snprintf(rt, sizeof rt, "%s %s %s", l.rpt, l.tone, l.tone_freq);
-    CmnResDrawLabel(c.dpy, c.pix, c.gc, 20, y, l.no);
-    CmnResDrawLabel(c.dpy, c.pix, c.gc, 110, y, l.freq.c_str());
-    CmnResDrawLabel(c.dpy, c.pix, c.gc, 290, y, l.mode);
-    CmnResDrawLabel(c.dpy, c.pix, c.gc, 400, y, rt);
-    CmnResDrawLabel(c.dpy, c.pix, c.gc, 600, y, tags[r]);
+    Backup_Text(c, font, 20, y, l.no);
+    Backup_Text(c, font, 110, y, l.freq.c_str());
+    Backup_Text(c, font, 290, y, l.mode);
+    Backup_Text(c, font, 400, y, rt);
+    Backup_Text(c, font, 600, y, tags[r]);
   }
   return SCREEN_DRAW_COPY;
 }
@@ -108,6 +110,7 @@ const ScreenModule kScreen_MemCh = {
     .cmds = kCmds,
     .n_cmds = int(sizeof kCmds),
     .draw = draw,
+    .area_term = Backup_AreaTerm,
     .frame = frame,
     .effect = effect,
     .ind_term = ind_term,

@@ -33,15 +33,23 @@ bool effect(IndTask* t, const Effect& e) { return Backup_Effect(t, slot(t), kAct
 
 void ind_term(IndTask* t) { Backup_Term(slot(t)); }
 
-ScreenDraw draw(void**, const ScreenAreaCtx& c, const IndPicture&, uint8_t) {
-  if (c.area != AREA_B) return SCREEN_DRAW_PLAIN;
+// Area B: the mode (manual, card load, card save) and the message row;
+// Area C: the files on the card.
+ScreenDraw draw(void** st, const ScreenAreaCtx& c, const IndPicture&, uint8_t) {
+  if (c.area != AREA_B && c.area != AREA_C) return SCREEN_DRAW_PLAIN;
+  XFontStruct* font = Backup_Font(st, c.dpy);
   BkView v;
   {
     std::lock_guard<std::mutex> g(g_view.mu);
     v = g_view.view;
   }
-  Screen_PaintTitle(c, "MENU BACKUP");
-  Backup_DrawFiles(c, v, 36);
+  if (c.area == AREA_B) {
+    Screen_PaintTitle(c, "MENU BACKUP");
+    Backup_DrawHead(c, font, v, 30, 58);
+  } else {
+    Screen_PaintTitle(c, v.page == 0 ? "MENU" : "FILES ON THE CARD");
+    Backup_DrawList(c, font, v, 36);
+  }
   return SCREEN_DRAW_COPY;
 }
 
@@ -55,6 +63,7 @@ const ScreenModule kScreen_Menu = {
     .cmds = kCmds,
     .n_cmds = int(sizeof kCmds),
     .draw = draw,
+    .area_term = Backup_AreaTerm,
     .effect = effect,
     .ind_term = ind_term,
 };

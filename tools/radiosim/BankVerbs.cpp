@@ -11,6 +11,14 @@ constexpr double kAnswerSecs = 10;
 }  // namespace
 
 int Bank_Verb(const Command& c, RadioBank* bank, const BankIo& io) {
+  if (c.verb == "memlist") {
+    // memlist FIRST [CURSOR]: the channel display of the memory bank.
+    const int first = c.args.empty() ? 1 : atoi(c.args[0].c_str());
+    const int cur = c.args.size() > 1 ? atoi(c.args[1].c_str()) : first;
+    if (first < 1 || first > 99) return 2;
+    io.send(Bank_MemListFrame(bank->data[BANK_MEMORY], first, cur));
+    return 0;
+  }
   const bool ours = c.verb == "bank" || c.verb == "save-block" || c.verb == "load-block" ||
                     c.verb == "alter" || c.verb == "check-bank";
   if (!ours) return -1;
@@ -62,8 +70,9 @@ int Bank_Verb(const Command& c, RadioBank* bank, const BankIo& io) {
     }
     return 0;
   }
-  // load-block
-  for (int attempt = 0; attempt < 2; ++attempt) {
+  // load-block [ask]: "ask" stops after the unit's question.
+  const int attempts = c.args.size() > 1 && c.args[1] == "ask" ? 1 : 2;
+  for (int attempt = 0; attempt < attempts; ++attempt) {
     io.send(Bank_LoadRequest(k));
     Bytes f, got;
     int code = 0;

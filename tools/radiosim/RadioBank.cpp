@@ -1,5 +1,7 @@
 #include "tools/radiosim/RadioBank.h"
 
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -92,6 +94,33 @@ int Bank_LoadAnswer(BankKind k, const Bytes& f, Bytes* data, int* code) {
   }
   data->assign(f.begin() + long(head), f.end() - 1);
   return 1;
+}
+
+}  // namespace radiosim
+
+namespace radiosim {
+
+Bytes Bank_MemListFrame(const Bytes& bank, int first, int cursor) {
+  Bytes b(1 + 9 * 25, ' ');
+  b[0] = 0x38;
+  int row = 0;
+  for (int i = 0; i < 99 && row < 9; ++i) {
+    const int ch = (first - 1 + i) % 99 + 1;
+    const size_t off = size_t(ch - 1) * BANK_CH_REC;
+    if (off + BANK_CH_REC > bank.size() || bank[off] == 0) continue;
+    uint8_t* e = &b[1 + size_t(row) * 25];
+    e[0] = ch == cursor ? 0x40 : 0x00;
+    char no[8];
+    if (ch < 20) snprintf(no, sizeof no, "1-%02d", ch);
+    else snprintf(no, sizeof no, "%d-%02d", (ch - 20) / 20 + 2, (ch - 20) % 20 + 1);
+    memcpy(e + 1, no, 4);
+    memcpy(e + 5, &bank[off + 1], 4);
+    e[9] = bank[off + 5] & 0x0F;
+    memcpy(e + 20, ch % 3 ? "     " : " 88.5", 5);
+    memcpy(e + 16, ch % 3 ? "   " : "TON", 3);
+    ++row;
+  }
+  return Frame(b);
 }
 
 }  // namespace radiosim

@@ -10,10 +10,12 @@
 //   save-block menu|memory        send the block (0x34 / 0x3C) as the radio's
 //                                 save, wait for the answer; an overwrite
 //                                 question (answer 1) is confirmed once
-//   load-block menu|memory        ask for a load (0x35 / 0x3D), confirm the
-//                                 unit's question once, take the data sent
+//   load-block menu|memory [ask]  ask for a load (0x35 / 0x3D), confirm the
+//                                 unit's question once (not with "ask"),
+//                                 take the data sent
 //   alter menu|memory             change the bank (as the operator would)
 //   check-bank menu|memory        the bank now equals the one last saved?
+//   memlist FIRST [CURSOR]        the memory-channel display (0x38) of the bank
 // Each verb writes a "BANK ..." line to the log; check-bank ends the run
 // with status 4 when the banks differ.
 #pragma once
@@ -54,4 +56,11 @@ int Bank_SaveAnswer(BankKind k, const Bytes& frame);
 // counts as one.
 int Bank_LoadAnswer(BankKind k, const Bytes& frame, Bytes* data, int* code);
 
+}  // namespace radiosim
+
+namespace radiosim {
+// The radio's memory-channel display frame 0x38 (nine rows of 25 bytes)
+// for the used channels of the bank from channel `first` on, the row of
+// channel `cursor` marked; numbers in groups ("1-19", "2-01" .. "5-20").
+Bytes Bank_MemListFrame(const Bytes& bank, int first, int cursor);
 }  // namespace radiosim

@@ -11,7 +11,7 @@ const std::set<std::string> kVerbs = {
     "noise", "unknown", "menu", "memory", "temp", "cwt", "self", "time", "menublock",
     "memblock", "rotator", "expect", "wait-file", "repeat", "end", "quit",
     // the backups (RadioBank.h)
-    "bank", "save-block", "load-block", "alter", "check-bank"};
+    "bank", "save-block", "load-block", "alter", "check-bank", "memlist"};
 
 bool count_ok(const std::string& s, long max) {
   char* e = nullptr;
