@@ -47,6 +47,7 @@ class BackupFlow {
   // first request for a name only asks (answer code 1); the second loads.
   BkBytes Load();
   void LeaveCardMode() { transfer_ = false; }
+  uint8_t page() const { return page_; }
 
   // Memory channels: the tag table (read from the settings at start).
   char (*tags())[BK_TAG_CHARS] { return tags_; }

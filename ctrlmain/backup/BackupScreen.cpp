@@ -61,6 +61,12 @@ bool Backup_Effect(IndTask* t, void** slot, const BackupActs& a, const Effect& e
     return false;
   BackupInd* b = Backup_Ind(t, slot, a.kind);
   BackupFlow& f = b->flow;
+  // A screen entered without after-care (the unit synchronised on it) gets
+  // its page here, before the radio's block is kept.
+  const uint32_t mode = t->scr.bScreenMode;
+  if (!entry && !leave && Screen_No(mode) == a.screen && f.page() != Mode_Page(mode)) {
+    f.EnterPage(uint8_t(Mode_Page(mode)));
+  }
   if (block) {
     f.StoreBlock(t->frame, size_t(t->frame_len));
   } else if (entry) {
