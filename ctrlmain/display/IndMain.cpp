@@ -85,6 +85,13 @@ int IndMain_Send_Version(IndTask* t) {
   return rc;
 }
 
+int IndMain_Send_Radio(IndTask* t, const uint8_t* body, int len) {
+  if (!body || len < 1 || len > SIO_SEND_BODY_MAX) return Log_Sw(TID_IND, 0x50, 0x13, 0x00, LOG_ID_RANGE, "send len");
+  uint8_t payload[16] = {};
+  if (Set_Send_Data_To_Event(len, body, payload, pstSendRing)) return 1;
+  return send_to(t, peer(t, WIN_SLOT_SIO), EV_SEND_REQ, TID_SIO, payload);
+}
+
 namespace {
 
 // The matrix's actions (IndAction order) and guards.

@@ -59,6 +59,10 @@ int IndMain_Close(IndTask* t);
 int IndMain_Data_Anl(IndTask* t, const zb410q_event& ev);
 // Sends the version frame to the radio (twice, 100 ms apart).
 int IndMain_Send_Version(IndTask* t);
+// Sends a frame body to the radio (the serial link appends the checksum);
+// bodies of up to SIO_SEND_BODY_MAX bytes.  0 when handed to the link.
+constexpr int SIO_SEND_BODY_MAX = 2359;
+int IndMain_Send_Radio(IndTask* t, const uint8_t* body, int len);
 // Redraw request to a drawing thread (0 sent).
 int IndMain_To_Area(IndTask* t, int area, uint8_t eid, const uint8_t* dat = nullptr);
 

@@ -1,18 +1,107 @@
-// Memory channels list and their backup to the card (Area BC).
-// The screen module: until the screen is built it
-// registers its mode words and areas only; the panels show its background
-// and title.
+// Memory channels (Area BC): the radio's nine channel rows with the tags the
+// unit keeps for them, and the save and load pages of the channel backups
+// (card files of the channels and their tags, ctrlmain/backup).
+#include <cstdio>
+#include <cstring>
+
+#include "ctrlmain/backup/BackupScreen.h"
+#include "ctrlmain/display/IndMain_Task.h"
 #include "ctrlmain/display/ScreenModule.h"
+
+extern const ScreenModule kScreen_MemCh;
 
 namespace {
 
 const uint8_t kCmds[] = {0x38};
 
+BackupShared g_view;
+
+const BackupActs kActs = {
+    BK_MEMCH,
+    SCR_MEMCH,
+    A_Ind_Dips_Method_MemCh_List_ModeMove,
+    A_Ind_Dips_Method_MemCh_Load_ModeMove,
+    A_Ind_Dips_Method_MemCh_Save_ModeMove,
+    A_Ind_Dips_Method_MemCh_FileSelCurUp,
+    A_Ind_Dips_Method_MemCh_FileSelCurDuwn,
+    A_Ind_Dips_Method_MemCh_Load,
+    A_Ind_Dips_Method_MemCh_Save,
+    A_Ind_Dips_Method_MemCh_File,
+    A_Ind_Dips_Method_MemCh_DisplayKey,
+};
+
 uint8_t areas(uint32_t) { return SCREEN_AREAS_WIDE; }
+
+void** slot(IndTask* t) { return &t->screen_state[ScreenRegistry_Index(&kScreen_MemCh)]; }
+
+// The tags of the nine rows follow the channel of the first row.
+void publish_tags(IndTask* t, BackupInd* b) {
+  const uint8_t* m = t->work.dec.ucMem1;
+  int first = Bk_ChannelIndex(reinterpret_cast<const char*>(m + 1), 4);
+  if (first < 0) first = 0;
+  int idx[9];
+  Bk_VisibleTags(first, idx);
+  std::lock_guard<std::mutex> g(g_view.mu);
+  for (int r = 0; r < 9; ++r) memcpy(g_view.tags[r], Backup_Flow(b).tags()[idx[r]], BK_TAG_CHARS);
+  ++g_view.seq;
+}
+
+bool effect(IndTask* t, const Effect& e) {
+  const bool r = Backup_Effect(t, slot(t), kActs, e, &g_view);
+  if (e.kind == EFF_ACTION && *slot(t)) publish_tags(t, static_cast<BackupInd*>(*slot(t)));
+  return r;
+}
+
+void frame(IndTask* t, const uint8_t*, int) { publish_tags(t, Backup_Ind(t, slot(t), BK_MEMCH)); }
+
+void ind_term(IndTask* t) { Backup_Term(slot(t)); }
+
+ScreenDraw draw(void** st, const ScreenAreaCtx& c, const IndPicture& p, uint8_t) {
+  if (c.area != AREA_BC) return SCREEN_DRAW_PLAIN;
+  XFontStruct* font = Backup_Font(st, c.dpy);
+  BkView v;
+  char tags[9][BK_TAG_CHARS];
+  {
+    std::lock_guard<std::mutex> g(g_view.mu);
+    v = g_view.view;
+    memcpy(tags, g_view.tags, sizeof tags);
+  }
+  Screen_PaintTitle(c, "MEMORY CHANNELS");
+  if (v.page != 0) {
+    Backup_DrawHead(c, font, v, 34, c.h - 40);
+    Backup_DrawList(c, font, v, 66);
+    return SCREEN_DRAW_COPY;
+  }
+  const int row = 30, y0 = 44;
+  XSetForeground(c.dpy, c.gc, c.accent);
+  Backup_Text(c, font, 20, y0 - 4, "CH");
+  Backup_Text(c, font, 110, y0 - 4, "FREQUENCY");
+  Backup_Text(c, font, 290, y0 - 4, "MODE");
+  Backup_Text(c, font, 400, y0 - 4, "RPT / TONE");
+  Backup_Text(c, font, 600, y0 - 4, "TAG");
+  for (int r = 0; r < 9; ++r) {
+    const BkLine l = Bk_LineDecode(p.dec.ucMem1 + r * BK_LINE_BYTES);
+    const int y = y0 + 20 + r * row;
+    if (l.cursor) {
+      XSetForeground(c.dpy, c.gc, c.accent);
+      XFillRectangle(c.dpy, c.pix, c.gc, 12, y - 4, unsigned(c.w - 32), unsigned(row - 4));
+      XSetForeground(c.dpy, c.gc, c.bg);
+    } else {
+      XSetForeground(c.dpy, c.gc, l.masked ? c.trace : c.fg);
+    }
+    char rt[24];
+    snprintf(rt, sizeof rt, "%s %s %s", l.rpt, l.tone, l.tone_freq);
+    Backup_Text(c, font, 20, y, l.no);
+    Backup_Text(c, font, 110, y, l.freq.c_str());
+    Backup_Text(c, font, 290, y, l.mode);
+    Backup_Text(c, font, 400, y, rt);
+    Backup_Text(c, font, 600, y, tags[r]);
+  }
+  return SCREEN_DRAW_COPY;
+}
 
 }  // namespace
 
-extern const ScreenModule kScreen_MemCh;
 const ScreenModule kScreen_MemCh = {
     .name = "memch",
     .title = "MEMORY CHANNELS",
@@ -20,4 +109,9 @@ const ScreenModule kScreen_MemCh = {
     .areas = areas,
     .cmds = kCmds,
     .n_cmds = int(sizeof kCmds),
+    .draw = draw,
+    .area_term = Backup_AreaTerm,
+    .frame = frame,
+    .effect = effect,
+    .ind_term = ind_term,
 };

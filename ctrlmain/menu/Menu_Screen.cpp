@@ -1,16 +1,60 @@
-// The radio's menu list and its backup to the card.
-// The screen module: until the screen is built it
-// registers its mode words and areas only; the panels show its background
-// and title.
+// The radio's menu list and its backup to the card: the save and load pages
+// (file list in Area B), the radio's menu blocks stored in card files and
+// sent back, and the answers to the radio (ctrlmain/backup).
+#include "ctrlmain/backup/BackupScreen.h"
+#include "ctrlmain/display/IndMain_Task.h"
 #include "ctrlmain/display/ScreenModule.h"
+
+extern const ScreenModule kScreen_Menu;
 
 namespace {
 
 const uint8_t kCmds[] = {0x30};
 
+BackupShared g_view;
+
+const BackupActs kActs = {
+    BK_MENU,
+    SCR_MENU,
+    A_Ind_Dips_Method_Menu_List_ModeMove,
+    A_Ind_Dips_Method_Menu_Load_ModeMove,
+    A_Ind_Dips_Method_Menu_Save_ModeMove,
+    A_Ind_Dips_Method_Menu_FileSelCurUp,
+    A_Ind_Dips_Method_Menu_FileSelCurDuwn,
+    A_Ind_Dips_Method_Menu_Load,
+    A_Ind_Dips_Method_Menu_Save,
+    A_Ind_Dips_Method_Menu_File,
+    A_Ind_Dips_Method_Menu_DisplayKey,
+};
+
+void** slot(IndTask* t) { return &t->screen_state[ScreenRegistry_Index(&kScreen_Menu)]; }
+
+bool effect(IndTask* t, const Effect& e) { return Backup_Effect(t, slot(t), kActs, e, &g_view); }
+
+void ind_term(IndTask* t) { Backup_Term(slot(t)); }
+
+// Area B: the mode (manual, card load, card save) and the message row;
+// Area C: the files on the card.
+ScreenDraw draw(void** st, const ScreenAreaCtx& c, const IndPicture&, uint8_t) {
+  if (c.area != AREA_B && c.area != AREA_C) return SCREEN_DRAW_PLAIN;
+  XFontStruct* font = Backup_Font(st, c.dpy);
+  BkView v;
+  {
+    std::lock_guard<std::mutex> g(g_view.mu);
+    v = g_view.view;
+  }
+  if (c.area == AREA_B) {
+    Screen_PaintTitle(c, "MENU BACKUP");
+    Backup_DrawHead(c, font, v, 30, 58);
+  } else {
+    Screen_PaintTitle(c, v.page == 0 ? "MENU" : "FILES ON THE CARD");
+    Backup_DrawList(c, font, v, 36);
+  }
+  return SCREEN_DRAW_COPY;
+}
+
 }  // namespace
 
-extern const ScreenModule kScreen_Menu;
 const ScreenModule kScreen_Menu = {
     .name = "menu",
     .title = "MENU",
@@ -18,4 +62,8 @@ const ScreenModule kScreen_Menu = {
     .areas = nullptr,
     .cmds = kCmds,
     .n_cmds = int(sizeof kCmds),
+    .draw = draw,
+    .area_term = Backup_AreaTerm,
+    .effect = effect,
+    .ind_term = ind_term,
 };

@@ -9,7 +9,9 @@ namespace {
 const std::set<std::string> kVerbs = {
     "pace", "wait-version", "sleep", "status", "scope", "frame", "raw", "badsum", "split",
     "noise", "unknown", "menu", "memory", "temp", "cwt", "self", "time", "menublock",
-    "memblock", "rotator", "expect", "wait-file", "repeat", "end", "quit"};
+    "memblock", "rotator", "expect", "wait-file", "repeat", "end", "quit",
+    // the backups (RadioBank.h)
+    "bank", "save-block", "load-block", "alter", "check-bank", "memlist"};
 
 bool count_ok(const std::string& s, long max) {
   char* e = nullptr;

@@ -12,10 +12,11 @@
 //
 // Opens a pty, prints "radiosim: port /dev/pts/N" (and links PATH to it, and
 // writes it into DIR/System_File as the radio port), runs the scenario, and
+// plays the radio's side of the menu and memory backups (RadioBank.h),
 // logs every frame the unit sends ("RX", with its checksum verdict) and every
 // frame it sends itself ("TX" valid, "JUNK" injected), each with the seconds
 // since start.  Exit status: 0 done, 2 bad usage or scenario, 3 an expect
-// timed out.
+// timed out, 4 check-bank found the banks different.
 #include <fcntl.h>
 #include <getopt.h>
 #include <poll.h>
@@ -38,6 +39,7 @@
 #include "common/Clock.h"
 #include "common/System_File.h"
 #include "ctrlmain/sio/Sio_Frame.h"
+#include "tools/radiosim/BankVerbs.h"
 #include "tools/radiosim/RadioFrames.h"
 #include "tools/radiosim/Scenario.h"
 
@@ -199,6 +201,32 @@ bool Expect(const Bytes& prefix, double secs) {
   return false;
 }
 
+// The next frame from the unit (not yet consumed) that starts with cmd.
+bool WaitFrame(uint8_t cmd, double secs, Bytes* out) {
+  int64_t end = Mono_Us() + int64_t(secs * 1e6);
+  while (Mono_Us() < end) {
+    {
+      std::lock_guard<std::mutex> g(rx_mu);
+      for (size_t i = rx_consumed; i < rx_frames.size(); ++i) {
+        if (!rx_frames[i].empty() && rx_frames[i][0] == cmd) {
+          *out = rx_frames[i];
+          rx_consumed = i + 1;
+          return true;
+        }
+      }
+    }
+    usleep(5000);
+  }
+  return false;
+}
+
+void Note(const std::string& text) {
+  if (!logf) return;
+  std::lock_guard<std::mutex> g(log_mu);
+  fprintf(logf, "%10.3f %s\n", Now(), text.c_str());
+  fflush(logf);
+}
+
 uint32_t Rand() {
   rng = rng * 1103515245u + 12345u;
   return rng >> 16;
@@ -223,12 +251,19 @@ long Num(const std::string& s) { return strtol(s.c_str(), nullptr, 0); }
 int Run(const std::vector<Command>& cmds) {
   RadioStatus st;
   bool sent_status = false;
+  RadioBank bank;
+  const BankIo bank_io = {SendFrame, WaitFrame, Note};
   for (const Command& c : cmds) {
     const auto& a = c.args;
     auto bad = [&](const char* m) {
       fprintf(stderr, "radiosim: line %d: %s\n", c.line, m);
       return 2;
     };
+    if (!recf) {
+      const int br = Bank_Verb(c, &bank, bank_io);
+      if (br > 0) return br;
+      if (br == 0) continue;
+    }
     if (c.verb == "pace") fast = a[0] == "fast";
     else if (c.verb == "sleep") {
       SleepMs(Num(a[0]));
