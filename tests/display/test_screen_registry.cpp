@@ -6,10 +6,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "common/StateTable.h"
 #include "ctrlmain/display/ScreenModule.h"
@@ -124,6 +126,54 @@ TEST(ScreenRegistry, TheDisplayFrameworkIncludesNoScreenFolder) {
       if (line.rfind("#include \"ctrlmain/", 0) != 0) continue;
       const std::string dir = line.substr(19, line.find('/', 19) - 19);
       EXPECT_EQ(screen_dirs.count(dir), 0u) << e.path() << ": " << line;
+    }
+  }
+}
+
+// No folder under ctrlmain/ depends on itself through the headers it
+// includes (a folder's pure core/ counts as a module of its own): the
+// display framework, the screens, the status strip and the tasks stay a
+// graph without cycles.
+TEST(ScreenRegistry, NoFolderOfTheMainProgramIncludesItselfBack) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::path(SIDECAR_SOURCE_DIR) / "ctrlmain";
+  auto module_of = [](const std::string& rel) {  // "display/core/X.h" -> "display/core"
+    const size_t a = rel.find('/');
+    if (a == std::string::npos) return std::string();
+    const size_t b = rel.find('/', a + 1);
+    if (b != std::string::npos && rel.compare(a + 1, b - a - 1, "core") == 0) return rel.substr(0, b);
+    return rel.substr(0, a);
+  };
+  std::map<std::string, std::set<std::string>> deps;
+  std::map<std::string, std::string> why;  // edge -> an include that makes it
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    if (!e.is_regular_file()) continue;
+    const std::string ext = e.path().extension().string();
+    if (ext != ".cpp" && ext != ".h") continue;
+    const std::string from = module_of(fs::relative(e.path(), root).string());
+    if (from.empty()) continue;
+    std::ifstream in(e.path());
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.rfind("#include \"ctrlmain/", 0) != 0) continue;
+      const std::string to = module_of(line.substr(19, line.find('"', 19) - 19));
+      if (to.empty() || to == from) continue;
+      deps[from].insert(to);
+      why.emplace(from + " -> " + to, e.path().string() + ": " + line);
+    }
+  }
+  for (const auto& [start, _] : deps) {
+    std::set<std::string> seen;
+    std::vector<std::string> stack(deps[start].begin(), deps[start].end());
+    while (!stack.empty()) {
+      const std::string m = stack.back();
+      stack.pop_back();
+      if (m == start) {
+        ADD_FAILURE() << start << " reaches itself; its includes: " << testing::PrintToString(deps[start]);
+        break;
+      }
+      if (!seen.insert(m).second) continue;
+      for (const std::string& n : deps[m]) stack.push_back(n);
     }
   }
 }
