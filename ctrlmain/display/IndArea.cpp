@@ -2,7 +2,9 @@
 // panel, C main panel, BC upper and main together, D function-key bar): own
 // X connection, window under the full screen, flood control, redraw on
 // request from IndMain into an off-screen pixmap copied in one XCopyArea.
-// Screens of later work draw their background and title only.
+// What a panel (B, C, BC) shows comes from the screen module of the mode
+// word (ScreenModule.h); a screen without drawing of its own gets its
+// background and title.
 #include <X11/Xutil.h>
 
 #include <cstdio>
@@ -12,8 +14,8 @@
 #include "common/Log.h"
 #include "ctrlmain/display/IndAreaD.h"
 #include "ctrlmain/display/IndRuntime.h"
+#include "ctrlmain/display/ScreenModule.h"
 #include "ctrlmain/display/core/RadioDecode.h"
-#include "ctrlmain/scope/ScopeArea.h"
 
 namespace {
 
@@ -37,31 +39,6 @@ const AreaDesc kAreas[AREA_COUNT] = {
     {AREA_D, "IndAreaD", 0, 448, 800, 32, 800, 32, 0, 0, ExposureMask, true, {0, 0, false}, false},
 };
 
-// Does the screen of this mode word use the area?
-bool Screen_UsesArea(uint32_t mode, int area) {
-  const uint32_t scr = Screen_No(mode), sub = Screen_Sub(mode);
-  if (scr == SCR_LOGO) return false;
-  if (area == AREA_A || area == AREA_D) return true;
-  const bool bc = scr == SCR_MEMCH || (scr == SCR_SCOPE && (sub == 2 || sub == 3)) ||
-                  (scr == SCR_ROTATOR && sub == 1);
-  return area == AREA_BC ? bc : !bc;
-}
-
-const char* Screen_Title(uint32_t mode) {
-  switch (Screen_No(mode)) {
-    case SCR_SCOPE: return "BAND SCOPE";
-    case SCR_LOGBOOK: return "LOGBOOK";
-    case SCR_WORLDMAP: return "WORLD MAP";
-    case SCR_MENU: return "MENU";
-    case SCR_MEMCH: return "MEMORY CHANNELS";
-    case SCR_ROTATOR: return "ROTATOR";
-    case SCR_TEMPSWR: return "TEMPERATURE/SWR";
-    case SCR_AFSCOPE: return "AUDIO SCOPE";
-    case SCR_CWT: return "CW TRAINER";
-    default: return "";
-  }
-}
-
 // Background colours of the areas (named X colours).
 const char* const kBackground[AREA_COUNT] = {"black", "midnight blue", "dark slate gray", "navy",
                                              "gray12", "gray25"};
@@ -76,7 +53,7 @@ struct Area {
   XFontStruct* font = nullptr;
   IndPicture pic;  // this thread's copy of the tables
   IndAreaD_Res dres;  // Area D: label fonts and arrow images
-  ScopeArea* scope = nullptr;  // B, C, BC: band-scope screens (ctrlmain/scope)
+  void* state[SCREEN_MODULES_MAX]{};  // each screen module's state on this thread
   intptr_t result = 0;
 };
 
@@ -90,7 +67,20 @@ void draw_text(Area& a, int x, int y, const char* s) {
   XDrawString(a.dpy, a.pix, a.gc, x, y, s, int(strlen(s)));
 }
 
-// Draws the area for the current screen into the pixmap.
+ScreenAreaCtx ctx(const Area& a) {
+  return ScreenAreaCtx{a.d->area, a.dpy, a.win, a.pix, a.gc, a.d->w, a.d->h, a.bg, a.fg, a.accent, a.trace};
+}
+
+// The other screens' state on this thread hears that the area shows m now.
+void leave_others(Area& a, const ScreenModule* m) {
+  for (int i = 0; i < ScreenRegistry_Count(); ++i) {
+    const ScreenModule* o = ScreenRegistry_At(i);
+    if (o != m && o->leave && a.state[i]) o->leave(a.state[i], ctx(a));
+  }
+}
+
+// Draws the area's own part (status strip, key bar) or the background and
+// title of a panel, into the pixmap.
 void paint(Area& a) {
   const IndPicture& p = a.pic;
   const int w = a.d->w, h = a.d->h;
@@ -107,32 +97,16 @@ void paint(Area& a) {
         draw_text(a, 12 + 400 * r, 40, buf);
       }
       XSetForeground(a.dpy, a.gc, a.accent);
-      CmnResDrawLabel(a.dpy, a.pix, a.gc, 12, 62, Screen_Title(p.bScreenMode));
+      CmnResDrawLabel(a.dpy, a.pix, a.gc, 12, 62, ScreenRegistry_Title(p.bScreenMode));
       break;
     }
     case AREA_D:
       // Function-key bar: the labels of the screen and page.
       IndAreaD_Paint(a.dpy, a.pix, a.gc, a.dres, p.bScreenMode, p.ucFuncDispFlag, p.dec.ucRefKeyShown);
       break;
-    default: {
-      XSetForeground(a.dpy, a.gc, a.accent);
-      XDrawRectangle(a.dpy, a.pix, a.gc, 0, 0, unsigned(w - 8), unsigned(h - 3));
-      XSetForeground(a.dpy, a.gc, a.fg);
-      CmnResDrawLabel(a.dpy, a.pix, a.gc, 12, 8, Screen_Title(p.bScreenMode));
-      if (Screen_No(p.bScreenMode) == SCR_SCOPE && a.d->area != AREA_B) {
-        // The latest trace of the receiver shown (scope drawing proper is the
-        // scope screens' work).
-        const int rx = int(Screen_Sub(p.bScreenMode) & 1);
-        const uint8_t* lv = p.dat.stDatTbl_DistancBand[rx].stSpAnaScanDat.ucLevel;
-        XSetForeground(a.dpy, a.gc, a.trace);
-        XPoint pts[SCOPE_POINTS];
-        const int base = h - 20;
-        for (int i = 0; i < SCOPE_POINTS; ++i)
-          pts[i] = {short(20 + i), short(base - lv[i] * (h - 60) / 80)};
-        XDrawLines(a.dpy, a.pix, a.gc, pts, SCOPE_POINTS, CoordModeOrigin);
-      }
+    default:
+      Screen_PaintTitle(ctx(a), ScreenRegistry_Title(p.bScreenMode));
       break;
-    }
   }
 }
 
@@ -150,23 +124,35 @@ void disp(Area& a, uint8_t eid) {
     return;
   }
   IndShared_Snapshot(&a.pic);
-  if (!Screen_UsesArea(a.pic.bScreenMode, a.d->area)) return;
-  if (Scope_Area_Shows(a.d->area, a.pic.bScreenMode)) {
-    // The band-scope screens draw themselves.
+  const uint32_t mode = a.pic.bScreenMode;
+  if (!(ScreenRegistry_Areas(mode) & (1u << a.d->area))) return;
+  const ScreenModule* m = ScreenRegistry_Find(mode);
+  const bool panel = a.d->area == AREA_B || a.d->area == AREA_C || a.d->area == AREA_BC;
+  if (panel && m && m->draw) {
+    const int i = ScreenRegistry_Index(m);
     XMapRaised(a.dpy, a.win);
-    if (Scope_Area_Draw(&a.scope, a.dpy, a.win, a.pix, a.d->area, a.pic, eid)) copy_out(a);
-    Scope_Area_Shown(a.scope, a.dpy);
-    XFlush(a.dpy);
-    g_ind.draws[a.d->area].fetch_add(1);
-    return;
+    const ScreenDraw r = m->draw(&a.state[i], ctx(a), a.pic, eid);
+    if (r != SCREEN_DRAW_PLAIN) {
+      if (r == SCREEN_DRAW_COPY) copy_out(a);
+      if (m->shown) m->shown(a.state[i], a.dpy);
+      XFlush(a.dpy);
+      g_ind.draws[a.d->area].fetch_add(1);
+      return;
+    }
   }
-  if (a.d->area == AREA_BC) Scope_Area_Leave(a.scope, a.dpy);
+  if (panel) leave_others(a, m);
   paint(a);
   // B, C and BC overlap: the one drawn last is on top.
   XMapRaised(a.dpy, a.win);
   copy_out(a);
   XFlush(a.dpy);
   g_ind.draws[a.d->area].fetch_add(1);
+}
+
+// An Expose the screen shown wants to draw afresh (not a pixmap copy).
+bool expose_redraws(const Area& a) {
+  const ScreenModule* m = ScreenRegistry_Find(a.pic.bScreenMode);
+  return m && m->expose_redraws && m->expose_redraws(a.d->area, a.pic.bScreenMode);
 }
 
 bool area_init(Area& a) {
@@ -186,33 +172,47 @@ bool area_init(Area& a) {
 }
 
 void area_term(Area& a) {
-  Scope_Area_Free(&a.scope, a.dpy);
+  for (int i = 0; i < ScreenRegistry_Count(); ++i) {
+    const ScreenModule* m = ScreenRegistry_At(i);
+    if (m->area_term && a.state[i]) m->area_term(&a.state[i], a.dpy);
+  }
   if (a.d->area == AREA_D) IndAreaD_Term(a.dpy, &a.dres);
   if (a.font) XFreeFontInfo(nullptr, a.font, 1);
   if (a.pix) XFreePixmap(a.dpy, a.pix);
   if (a.gc) XFreeGC(a.dpy, a.gc);
 }
 
-void* area_main(int area) {
-  Area a;
+// Own X connection and window under parent; false when the display does not open.
+bool area_open(Area& a, int area, Window parent) {
   a.d = &kAreas[area];
-  const uint8_t tid = Ind_Area_Tid(area);
   a.dpy = XOpenDisplay(nullptr);
   if (!a.dpy) {
-    Log_Sw(tid, 0x70, 0x00, 0x00, LOG_ID_XLIB, "open");
-    return reinterpret_cast<void*>(1);
+    Log_Sw(Ind_Area_Tid(area), 0x70, 0x00, 0x00, LOG_ID_XLIB, "open");
+    return false;
   }
   XSetWindowAttributes wa{};
   wa.override_redirect = True;
   wa.backing_store = a.d->backing ? Always : NotUseful;
   wa.background_pixel = BlackPixel(a.dpy, DefaultScreen(a.dpy));
-  a.win = XCreateWindow(a.dpy, Window(g_ind.win[AREA_FULL].load()), a.d->x, a.d->y, unsigned(a.d->w),
-                        unsigned(a.d->h), 0, CopyFromParent, InputOutput, CopyFromParent,
-                        CWOverrideRedirect | CWBackingStore | CWBackPixel, &wa);
+  a.win = XCreateWindow(a.dpy, parent, a.d->x, a.d->y, unsigned(a.d->w), unsigned(a.d->h), 0, CopyFromParent,
+                        InputOutput, CopyFromParent, CWOverrideRedirect | CWBackingStore | CWBackPixel, &wa);
   XStoreName(a.dpy, a.win, a.d->name);
   if (!area_init(a)) a.result |= 1;
   XSelectInput(a.dpy, a.win, a.d->input);
   XSync(a.dpy, False);
+  return true;
+}
+
+void area_close(Area& a) {
+  area_term(a);
+  XDestroyWindow(a.dpy, a.win);
+  XCloseDisplay(a.dpy);
+}
+
+void* area_main(int area) {
+  Area a;
+  const uint8_t tid = Ind_Area_Tid(area);
+  if (!area_open(a, area, Window(g_ind.win[AREA_FULL].load()))) return reinterpret_cast<void*>(1);
   g_ind.win[area].store(a.win);
   send_ind(a, EV_IDOL_IND);
 
@@ -236,7 +236,7 @@ void* area_main(int area) {
         if (xev.xexpose.count != 0) break;
         g_ind.exposes[area].fetch_add(1);
         if (g_ind.resume_cnt[area].exchange(0) != 0) disp(a, 0x34);  // after a resume
-        else if (a.d->area == AREA_BC && Scope_Area_Shows(AREA_BC, a.pic.bScreenMode)) disp(a, SCOPE_EV_EXPOSE);
+        else if (expose_redraws(a)) disp(a, SCREEN_EV_EXPOSE);
         else copy_out(a);  // repaint from the pixmap
         break;
       case KeyPress:
@@ -262,13 +262,77 @@ void* area_main(int area) {
   }
   send_ind(a, EV_TERM_ANS);
   g_ind.win[area].store(0);
-  area_term(a);
-  XDestroyWindow(a.dpy, a.win);
-  XCloseDisplay(a.dpy);
+  area_close(a);
   return reinterpret_cast<void*>(a.result);
 }
 
+void sum_drawable(Display* dpy, Drawable d, int w, int h, uint64_t* sum) {
+  XImage* img = XGetImage(dpy, d, 0, 0, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
+  if (!img) return;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const unsigned long px = XGetPixel(img, x, y);
+      for (int k = 0; k < 4; ++k) {
+        *sum ^= (px >> (8 * k)) & 0xFF;
+        *sum *= 0x100000001b3ull;
+      }
+    }
+  XDestroyImage(img);
+}
+
 }  // namespace
+
+void Screen_PaintTitle(const ScreenAreaCtx& c, const char* title) {
+  XSetForeground(c.dpy, c.gc, c.bg);
+  XFillRectangle(c.dpy, c.pix, c.gc, 0, 0, unsigned(c.w), unsigned(c.h));
+  XSetForeground(c.dpy, c.gc, c.accent);
+  XDrawRectangle(c.dpy, c.pix, c.gc, 0, 0, unsigned(c.w - 8), unsigned(c.h - 3));
+  XSetForeground(c.dpy, c.gc, c.fg);
+  CmnResDrawLabel(c.dpy, c.pix, c.gc, 12, 8, title);
+}
+
+struct IndAreaProbe {
+  Area a;
+};
+
+IndAreaProbe* IndArea_Probe_Open(int area, unsigned long parent) {
+  if (area <= AREA_FULL || area >= AREA_COUNT) return nullptr;
+  IndAreaProbe* p = new IndAreaProbe();
+  if (!area_open(p->a, area, Window(parent))) {
+    delete p;
+    return nullptr;
+  }
+  return p;
+}
+
+void IndArea_Probe_Disp(IndAreaProbe* p, uint8_t eid) { disp(p->a, eid); }
+
+uint64_t IndArea_Probe_Sum(IndAreaProbe* p) {
+  Area& a = p->a;
+  uint64_t sum = 0xcbf29ce484222325ull;
+  sum_drawable(a.dpy, a.pix, a.d->w, a.d->h, &sum);
+  // Windows of a screen's own inside the area (the dual scope's status
+  // windows), when shown: their pixmaps.
+  for (int i = 0; i < ScreenRegistry_Count(); ++i) {
+    const ScreenModule* m = ScreenRegistry_At(i);
+    Pixmap extra[4];
+    const int n = m->shown_pixmaps && a.state[i] ? m->shown_pixmaps(a.state[i], extra) : 0;
+    for (int k = 0; k < n && k < 4; ++k) {
+      Window root;
+      int x, y;
+      unsigned w, h, bw, depth;
+      if (XGetGeometry(a.dpy, extra[k], &root, &x, &y, &w, &h, &bw, &depth))
+        sum_drawable(a.dpy, extra[k], int(w), int(h), &sum);
+    }
+  }
+  return sum;
+}
+
+void IndArea_Probe_Close(IndAreaProbe* p) {
+  if (!p) return;
+  area_close(p->a);
+  delete p;
+}
 
 void* Ind_AreaA(void*) { return area_main(AREA_A); }
 void* Ind_AreaB(void*) { return area_main(AREA_B); }

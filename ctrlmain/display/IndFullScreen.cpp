@@ -7,8 +7,24 @@
 #include "common/ClientEvent.h"
 #include "common/Log.h"
 #include "ctrlmain/display/IndRuntime.h"
+#include "ctrlmain/display/ScreenModule.h"
 
 #include "ctrlmain/display/res/FullScreenRogo.xpm"
+
+namespace {
+
+uint8_t logo_areas(uint32_t) { return 0; }  // the logo covers the screen: no area draws
+
+}  // namespace
+
+// The start-up logo as a screen module: no area, no title.
+extern const ScreenModule kScreen_Logo;
+const ScreenModule kScreen_Logo = {
+    .name = "logo",
+    .title = "",
+    .screen_no = SCR_LOGO,
+    .areas = logo_areas,
+};
 
 namespace {
 

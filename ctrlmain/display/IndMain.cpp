@@ -145,7 +145,6 @@ void main_loop(IndTask* t) {
       Log_Sw(TID_IND, 0x50, 0x20, 0x00, LOG_ID_RANGE, m);
       continue;
     }
-    t->bEvent = int16_t(n);
     const IndCell cell = Ind_Matrix_Cell(t->bState, n);
     int16_t next = cell.next;
     t->ev = ev;
@@ -161,10 +160,9 @@ int fail_start(const zb410q_log& rec) {
 
 }  // namespace
 
-void* IndMain_Impl(void*) {
+IndTask* IndMain_Open() {
   IndTask* t = new IndTask();
   g_ind_task = t;
-  intptr_t result = 0;
   if (!getcwd(t->cwd, sizeof t->cwd)) t->cwd[0] = 0;
   // Settings: system table, defaults, the user's table and record.
   if (Settings_Load(t->cwd, &t->settings)) {
@@ -174,7 +172,7 @@ void* IndMain_Impl(void*) {
     fail_start(rec);
     g_ind_task = nullptr;
     delete t;
-    return reinterpret_cast<void*>(1);
+    return nullptr;
   }
   if (WinTbl_Attach(t->settings.sys.key, &t->shmreq, &t->shm)) {
     zb410q_log rec{};
@@ -182,7 +180,7 @@ void* IndMain_Impl(void*) {
     fail_start(rec);
     g_ind_task = nullptr;
     delete t;
-    return reinterpret_cast<void*>(1);
+    return nullptr;
   }
   t->dpy = XOpenDisplay(nullptr);
   if (!t->dpy) {
@@ -190,7 +188,7 @@ void* IndMain_Impl(void*) {
     SharedMemIo(SHM_OP_DETACH, &t->shmreq);
     g_ind_task = nullptr;
     delete t;
-    return reinterpret_cast<void*>(1);
+    return nullptr;
   }
   IndMain_Fonts_Load(t->dpy);
   XSetWindowAttributes a{};
@@ -216,17 +214,11 @@ void* IndMain_Impl(void*) {
   t->work = IndPicture{};
   t->work.dec.ucColorMode = 4;
   IndScreen_Init(t);
+  return t;
+}
 
-  if (wakeup(t, AREA_FULL)) t->bState = IND_ST_ERROR;
-  main_loop(t);
-
-  // Join the threads started, D first.
-  for (int area = AREA_D; area >= AREA_FULL; --area) {
-    if (!t->started[area]) continue;
-    void* r = nullptr;
-    if (pthread_join(t->th[area], &r) != 0) result = 1;
-    else if (r) result = 1;
-  }
+int IndMain_Close(IndTask* t) {
+  int result = 0;
   XFlush(t->dpy);
   g_ind.ind_win.store(0);
   XDestroyWindow(t->dpy, t->win);
@@ -238,5 +230,23 @@ void* IndMain_Impl(void*) {
   SharedMemIo(SHM_OP_DETACH, &t->shmreq);
   g_ind_task = nullptr;
   delete t;
+  return result;
+}
+
+void* IndMain_Impl(void*) {
+  IndTask* t = IndMain_Open();
+  if (!t) return reinterpret_cast<void*>(1);
+  intptr_t result = 0;
+  if (wakeup(t, AREA_FULL)) t->bState = IND_ST_ERROR;
+  main_loop(t);
+
+  // Join the threads started, D first.
+  for (int area = AREA_D; area >= AREA_FULL; --area) {
+    if (!t->started[area]) continue;
+    void* r = nullptr;
+    if (pthread_join(t->th[area], &r) != 0) result = 1;
+    else if (r) result = 1;
+  }
+  if (IndMain_Close(t)) result = 1;
   return reinterpret_cast<void*>(result);
 }

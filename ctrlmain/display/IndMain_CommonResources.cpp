@@ -27,11 +27,6 @@ uint8_t Ind_Area_Tid(int area) {
   static const uint8_t tids[AREA_COUNT] = {0x60, 0x70, 0x80, 0x90, 0xA0, 0xB0};
   return (area >= 0 && area < AREA_COUNT) ? tids[area] : 0;
 }
-int Ind_Area_FromTid(uint8_t tid) {
-  for (int a = 0; a < AREA_COUNT; ++a)
-    if (Ind_Area_Tid(a) == tid) return a;
-  return -1;
-}
 
 void IndShared_Publish(const IndPicture& p) {
   std::lock_guard<std::mutex> lk(g_ind.pic_mu);

@@ -11,7 +11,6 @@
 #include "common/Log.h"
 #include "ctrlmain/display/IndMain_Task.h"
 #include "ctrlmain/display/core/RadioDecode.h"
-#include "ctrlmain/scope/IndScope_Main.h"
 #include "ctrlmain/screens/SettingsReset.h"
 
 namespace {
@@ -21,6 +20,10 @@ void log_errs(const DecodeErrs& e, uint8_t cmd) {
 }
 
 int to_area(IndTask* t, int area, uint8_t eid, const uint8_t* dat = nullptr) {
+  if (auto hook = g_ind.request_hook.load()) {
+    hook(area, eid);
+    return 0;
+  }
   const unsigned long w = g_ind.win[area].load();
   if (!w) return 1;
   uint8_t seq = 0, zero[16] = {};
@@ -50,7 +53,9 @@ void status_decode(IndTask* t, const uint8_t* f, DecodeErrs* e) {
   Ind_Disp_ScopeFlag2_Anl_Routine(f + STAT_MODE, f + STAT_FLAG, dec);
   dec->ucFKey = f[STAT_FKEY];
   memcpy(dec->ucDinfo, f + STAT_DINFO, 3);
-  IndScope_Status(t, f);  // scope fields, start-frequency watch
+  // The screens' own fields of the status (the scope's bytes of ucFlag).
+  for (int i = 0; i < ScreenRegistry_Count(); ++i)
+    if (const ScreenModule* m = ScreenRegistry_At(i); m->status) m->status(t, f);
 }
 
 int synchronise(IndTask* t, const uint8_t* f) {
@@ -168,7 +173,12 @@ int IndMain_Data_Anl(IndTask* t, const zb410q_event& ev) {
   const uint8_t ref_key = t->work.dec.ucRefKeyShown;
   Ind_Disp_DataTable_Set(f, len, &t->work.dat, &t->work.dec, &e);
   log_errs(e, cmd);
-  if (Is_ScopeData_Cmd(cmd)) IndScope_Frame(t, f, len);  // trace processing before the picture goes out
+  // The screens that take this command (the scope's trace processing) run
+  // before the picture goes out.
+  for (int i = 0; i < ScreenRegistry_Count(); ++i) {
+    const ScreenModule* m = ScreenRegistry_At(i);
+    if (m->frame && ScreenModule_Takes(m, cmd)) m->frame(t, f, len);
+  }
   // The screen logic: a data frame of the shown screen refreshes it (event
   // 8), one for another screen changes nothing on screen.
   ScrFrame fr;

@@ -10,7 +10,6 @@
 
 #include "common/Log.h"
 #include "ctrlmain/display/IndMain_Task.h"
-#include "ctrlmain/scope/IndScope_Main.h"
 #include "ctrlmain/sio/Sio.h"
 #include "platform/PlatformConf.h"
 
@@ -58,6 +57,8 @@ void IndScreen_Init(IndTask* t) {
 }
 
 void IndScreen_Term(IndTask* t) {
+  for (int i = 0; i < ScreenRegistry_Count(); ++i)
+    if (const ScreenModule* m = ScreenRegistry_At(i); m->ind_term) m->ind_term(t);
   g_ind.c_hold.store(false);
   g_ind.c_deferred.store(false);
   SDebug_Term(&t->trace);
@@ -93,7 +94,11 @@ int IndScreen_Exec(IndTask* t, const EffectList& fx) {
   IndScreen_Publish(t);
   for (int i = 0; i < fx.n; ++i) {
     const Effect& e = fx.e[i];
-    IndScope_Effect(t, e);  // the scope's part of key actions, view entry, suspend
+    // The screens' own part of key actions, screen entry and suspend.
+    for (int m = 0; m < ScreenRegistry_Count(); ++m) {
+      const ScreenModule* s = ScreenRegistry_At(m);
+      if (s->effect && s->effect(t, e)) break;
+    }
     switch (e.kind) {
       case EFF_REDRAW:
         if (e.area < AREA_COUNT) rc |= IndMain_To_Area(t, e.area, e.eid);

@@ -10,14 +10,13 @@
 #include "common/System_File.h"
 #include "ctrlmain/CtrlMain_Globals.h"
 #include "ctrlmain/display/IndRuntime.h"
-#include "ctrlmain/scope/core/SpAnaTables.h"
+#include "ctrlmain/display/ScreenModule.h"
 #include "ctrlmain/screens/ScreenDispatch.h"
 #include "ctrlmain/screens/SuspendResume.h"
 #include "platform/Power.h"
 
 struct IndTask {
   int16_t bState = IND_ST_FULL_STARTING;
-  int16_t bEvent = 0;
   Display* dpy = nullptr;
   Window win = 0;
   pthread_t th[AREA_COUNT]{};
@@ -40,13 +39,21 @@ struct IndTask {
   uint32_t traced_mode = 0xFFFFFFFFu;
   uint8_t traced_flag = 0xFF;
   IndPicture work;          // IndMain's working copy of the tables
-  SpAnaState spana;         // band-scope control table and reset records (ctrlmain/scope)
+  void* screen_state[SCREEN_MODULES_MAX]{};  // each screen module's own state (ScreenModule.h)
   uint8_t frame[2360]{};    // receive work buffer
   int frame_len = 0;
 };
 
 // The running display manager (null when none); for diagnostics and tests.
 extern IndTask* g_ind_task;
+
+// Start and end of the display manager around its event loop: settings,
+// process directory, X connection, fonts, colours, screen logic.  IndMain_Impl
+// runs the loop between them; replays drive the task in process.  Open
+// returns null when the start failed (logged); Close returns 1 when saving
+// the settings failed.
+IndTask* IndMain_Open();
+int IndMain_Close(IndTask* t);
 
 // Decodes one radio frame (receive indication) and tells the areas to redraw.
 int IndMain_Data_Anl(IndTask* t, const zb410q_event& ev);

@@ -15,7 +15,6 @@
 // Drawing threads, in start order.
 enum IndArea : int { AREA_FULL = 0, AREA_A, AREA_B, AREA_C, AREA_BC, AREA_D, AREA_COUNT };
 uint8_t Ind_Area_Tid(int area);  // 0x60, 0x70 ... 0xB0; 0 out of range
-int Ind_Area_FromTid(uint8_t tid);  // -1 when not a drawing thread
 
 // Fonts loaded by IndMain (server resources, usable from every connection).
 enum IndFont : int {
@@ -51,6 +50,9 @@ struct IndRuntime {
 
   // Tests may slow a drawing thread down: called before each redraw.
   std::atomic<void (*)(int area, uint8_t eid)> draw_hook{nullptr};
+  // In-process replays take IndMain's requests to the drawing threads here
+  // instead of over the event bus (null in a running unit).
+  std::atomic<void (*)(int area, uint8_t eid)> request_hook{nullptr};
 };
 extern IndRuntime g_ind;
 
@@ -72,6 +74,17 @@ unsigned long IndMyColorGet(Display* dpy, const char* name);
 int CmnResDrawLabel(Display* dpy, Drawable d, GC gc, int x, int y, const char* text);
 int CmnResDrawSwrLabel(Display* dpy, Drawable d, GC gc, int x, int y, const char* text);
 int CmnResDrawAfFreq(Display* dpy, Drawable d, GC gc, int x, int y, int index);
+
+// One drawing area without its thread, for in-process replays: own X
+// connection, window under `parent`, the same drawing as the thread's.
+struct IndAreaProbe;
+IndAreaProbe* IndArea_Probe_Open(int area, unsigned long parent);
+// A redraw request (draws from the published picture, as the thread does).
+void IndArea_Probe_Disp(IndAreaProbe* p, uint8_t eid);
+// 64-bit FNV-1a checksum of what the area shows: its pixmap, and windows of
+// its own that are mapped (the dual scope's status windows).
+uint64_t IndArea_Probe_Sum(IndAreaProbe* p);
+void IndArea_Probe_Close(IndAreaProbe* p);
 
 // Thread entries.
 void* IndFullScreen(void*);

@@ -8,16 +8,28 @@
 #include "common/SharedMemio.h"
 #include "common/TimerProto.h"
 #include "ctrlmain/display/IndMain_Task.h"
+#include "ctrlmain/display/ScreenModule.h"
 #include "ctrlmain/display/core/RadioDecode.h"
 #include "ctrlmain/scope/core/SpAnaKeys.h"
 #include "ctrlmain/scope/core/SpAnaStatus.h"
 #include "ctrlmain/scope/core/SpAnaTrace.h"
 
+extern const ScreenModule kScreen_Scope;
+
 namespace {
 
+// The scope's slot in the task's per-module state.
+void*& slot(IndTask* t) {
+  static const int index = ScreenRegistry_Index(&kScreen_Scope);
+  return t->screen_state[index];
+}
+
 SpAnaState& state(IndTask* t) {
-  if (!t->spana.ready) Ind_SpAna_State_Init(t->spana);
-  return t->spana;
+  void*& s = slot(t);
+  if (!s) s = new SpAnaState();
+  SpAnaState& st = *static_cast<SpAnaState*>(s);
+  if (!st.ready) Ind_SpAna_State_Init(st);
+  return st;
 }
 
 SpAnaContext ctx(IndTask* t) {
@@ -130,4 +142,10 @@ bool IndScope_Effect(IndTask* t, const Effect& e) {
   for (int i = 0; i < fx.n; ++i)
     if (fx.e[i].kind == EFF_REDRAW) IndMain_To_Area(t, fx.e[i].area, fx.e[i].eid, nullptr);
   return true;
+}
+
+void IndScope_Term(IndTask* t) {
+  void*& s = slot(t);
+  delete static_cast<SpAnaState*>(s);
+  s = nullptr;
 }

@@ -1,5 +1,5 @@
 // The band scope on the display manager's thread: the scope control table
-// lives in IndTask (spana); these run when a status frame or a scope frame
+// is the scope module's state in IndTask (created at the first use); these run when a status frame or a scope frame
 // was decoded, and for the screen logic's effects, before the picture is
 // published to the area threads.
 #pragma once
@@ -18,3 +18,5 @@ void IndScope_Frame(IndTask* t, const uint8_t* frame, int len);
 // scope view, suspend).  Republishes the picture and sends the redraws the
 // action asks for; false when the effect is not the scope's.
 bool IndScope_Effect(IndTask* t, const Effect& e);
+// IndMain ends: the scope's state goes.
+void IndScope_Term(IndTask* t);

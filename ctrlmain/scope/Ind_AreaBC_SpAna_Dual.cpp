@@ -52,8 +52,8 @@ void draw_half(ScopeArea* a, const IndPicture& p, int t, int focus) {
   }
   XSetForeground(a->dpy, a->gc_frame, t == focus ? a->px_orange : a->px_black);
   XDrawRectangle(a->dpy, h, a->gc_frame, 2, 0, 794, t == 0 ? 175 : 174);
-  XCopyArea(a->dpy, h, a->half_saved[t], a->gc, 0, 0, kHalfW, kHalfH, 0, 0);
   a->dual_marks[t] = SpAna_Dual_Markers(s, p.dat, t);
+  ScopeRes_Save(a, h, a->half_saved[t], a->dual_marks[t]);  // what the markers cover
   ScopeRes_Marks(a, h, a->dual_marks[t], t, true);
 }
 
@@ -123,6 +123,7 @@ void Ind_AreaBC_SpAna_Dual_Display(ScopeArea* a, Pixmap pix, const IndPicture& p
     if (same) {
       ScopeRes_Restore(a, a->half[t], a->half_saved[t], a->dual_marks[t]);
       a->dual_marks[t] = SpAna_Dual_Markers(p.scope, p.dat, t);
+      ScopeRes_Save(a, a->half[t], a->half_saved[t], a->dual_marks[t]);
       ScopeRes_Marks(a, a->half[t], a->dual_marks[t], t, true);
     } else {
       draw_half(a, p, t, focus);

@@ -1,13 +1,13 @@
 // Single and narrow-window scope screens in Area C: the full picture drawn in
-// its order into the area's pixmap, the saved copy of it, and the
-// marker-only update that restores the old marker areas from that copy.
+// its order into the area's pixmap, and the marker-only update.  Before the
+// markers are drawn, the picture under them is saved (only their areas, not
+// the whole picture); a marker-only update restores those areas, saves the
+// areas of the new markers and draws them.
 #include <cstring>
 
 #include "ctrlmain/scope/ScopeRes.h"
 
 namespace {
-
-constexpr int kPicW = 793, kPicH = 256;
 
 void set_colours(ScopeArea* a, int set) {
   XSetForeground(a->dpy, a->gc_line, a->px_line[set]);
@@ -65,8 +65,8 @@ void single_wave(ScopeArea* a, Pixmap pix, const IndPicture& p, int t) {
     const SpInfo in = SpAna_FixInfo(s.ucFixModeArrowFlag[t], false);
     for (int i = 0; i < in.n; ++i) ScopeRes_Text(a, pix, a->gc_info, in.t[i]);
   }
-  XCopyArea(a->dpy, pix, a->saved, a->gc, 0, 0, kPicW, kPicH, 0, 0);
   a->last_marks = SpAna_Single_Markers(s, p.dat, t);
+  ScopeRes_Save(a, pix, a->saved, a->last_marks);
   ScopeRes_Marks(a, pix, a->last_marks, t, false);
 }
 
@@ -84,8 +84,8 @@ void window_wave(ScopeArea* a, Pixmap pix, const IndPicture& p, int t, const SpW
     ScopeRes_Put(a, pix, t ? IMG_LINE_B : IMG_LINE_A, 396, 11);
     XDrawRectangle(a->dpy, pix, a->gc_rect, w.x, 11, unsigned(w.n), 240);
   }
-  XCopyArea(a->dpy, pix, a->saved, a->gc, 0, 0, kPicW, kPicH, 0, 0);
   a->last_marks = SpAna_Window_Markers(s, p.dat, t, w);
+  ScopeRes_Save(a, pix, a->saved, a->last_marks);
   ScopeRes_Marks(a, pix, a->last_marks, t, false);
 }
 
@@ -115,6 +115,7 @@ void display(ScopeArea* a, Pixmap pix, const IndPicture& p, uint8_t eid, bool fo
     if (vfo_same(a, p) && memcmp(&a->last, &p.scope, sizeof a->last) == 0) return;  // nothing moved
     ScopeRes_Restore(a, pix, a->saved, a->last_marks);
     a->last_marks = marks();
+    ScopeRes_Save(a, pix, a->saved, a->last_marks);
     ScopeRes_Marks(a, pix, a->last_marks, int((p.bScreenMode >> 8) & 1), false);
     ++a->marker_only;
   } else {

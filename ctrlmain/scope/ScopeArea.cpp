@@ -99,6 +99,14 @@ void Scope_Area_Leave(ScopeArea* a, Display*) {
   if (a && a->area == AREA_BC) Ind_AreaBC_SpAna_Dual_Status_Undisp(a);
 }
 
+int Scope_Area_Shown_Pixmaps(const ScopeArea* a, Pixmap out[2]) {
+  int n = 0;
+  if (a)
+    for (int t = 0; t < 2; ++t)
+      if (a->stat_mapped[t] && a->stat_pix[t]) out[n++] = a->stat_pix[t];
+  return n;
+}
+
 void Scope_Area_Free(ScopeArea** st, Display* dpy) {
   ScopeArea* a = *st;
   if (!a) return;

@@ -23,4 +23,7 @@ bool Scope_Area_Draw(ScopeArea** st, Display* dpy, Window win, Pixmap pix, int a
 void Scope_Area_Shown(ScopeArea* st, Display* dpy);
 // The area shows another screen: the dual status windows are taken down.
 void Scope_Area_Leave(ScopeArea* st, Display* dpy);
+// Windows of the scope's own that are shown now (the dual status windows):
+// their pixmaps into out, the count returned.
+int Scope_Area_Shown_Pixmaps(const ScopeArea* st, Pixmap out[2]);
 void Scope_Area_Free(ScopeArea** st, Display* dpy);

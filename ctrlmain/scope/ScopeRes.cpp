@@ -174,6 +174,13 @@ void ScopeRes_Marks(ScopeArea* a, Drawable d, const SpMarkPlan& p, int screen_rx
   }
 }
 
+void ScopeRes_Save(ScopeArea* a, Drawable d, Pixmap saved, const SpMarkPlan& p) {
+  for (int i = 0; i < p.n; ++i) {
+    const SpMarkItem& m = p.it[i];
+    XCopyArea(a->dpy, d, saved, a->gc, m.x, m.y, m.w, m.h, m.x, m.y);
+  }
+}
+
 void ScopeRes_Restore(ScopeArea* a, Drawable d, Pixmap saved, const SpMarkPlan& p) {
   for (int i = 0; i < p.n; ++i) {
     const SpMarkItem& m = p.it[i];

@@ -41,7 +41,7 @@ struct ScopeArea {
   unsigned long px_orange = 0, px_black = 0, px_line[5] = {}, px_white = 0, px_red2 = 0;
   unsigned long px_dstat[5] = {};  // dual status text by colour type
   // Single / window screen.
-  Pixmap saved = 0;        // the last full picture before the markers
+  Pixmap saved = 0;        // the picture before the markers, where markers are drawn
   IndScopeView last{};     // what the last full picture was drawn from
   uint8_t last_vfo[2][4]{};
   SpMarkPlan last_marks;   // markers on the picture now
@@ -71,6 +71,9 @@ void ScopeRes_Put(ScopeArea* a, Drawable d, int img, int x, int y, int h = 0);
 void ScopeRes_Text(ScopeArea* a, Drawable d, GC gc, const SpText& t);
 // Draws a marker plan; dual selects the 9 x 9 tags and 160-pixel lines.
 void ScopeRes_Marks(ScopeArea* a, Drawable d, const SpMarkPlan& p, int screen_rx, bool dual);
+// Saves the areas of a plan's items from d (the picture before the markers
+// are drawn): all a later marker-only redraw restores.
+void ScopeRes_Save(ScopeArea* a, Drawable d, Pixmap saved, const SpMarkPlan& p);
 // Restores the areas of a plan's items from the saved picture.
 void ScopeRes_Restore(ScopeArea* a, Drawable d, Pixmap saved, const SpMarkPlan& p);
 void ScopeRes_SetFont(ScopeArea* a, GC gc, int font);

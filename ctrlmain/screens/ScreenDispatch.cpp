@@ -475,11 +475,3 @@ int IndMain_Data_Anl_Screen(ScreenCtl* c, const ScrFrame& f, EffectList* fx) {
   if (f.cmd == 0x02) Ind_Disp_AreaD_S1_Anl_Routine(c, f.dinfo0, f.ch00, fx);
   return 0;
 }
-
-const char* Eff_Kind_Name(EffKind k) {
-  static const char* const kNames[] = {
-      "REDRAW", "RAISE", "LOCK_C", "UNLOCK_C", "ACTION", "SCREEN_LEAVE", "AFTERCARE",
-      "CLEAR_MARKERS", "STORE_BLOCK", "AF_START", "AF_STOP", "AF_RESUME", "SEND_VERSION",
-      "SYNC_AGAIN", "SUSPEND_SCREENS", "VT_SWITCH", "SUSPEND", "RESUME_EXPOSE", "REINIT"};
-  return unsigned(k) < sizeof kNames / sizeof kNames[0] ? kNames[k] : "?";
-}

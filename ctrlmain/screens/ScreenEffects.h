@@ -19,7 +19,7 @@ enum : uint8_t {
 enum EffKind : uint8_t {
   EFF_REDRAW,          // area, eid: redraw request to a drawing thread
   EFF_RAISE,           // area: map and raise the area window before it draws
-  EFF_LOCK_C,          // take the Area C display lock (XLockDisplay)
+  EFF_LOCK_C,          // hold Area C (a flag; Area C defers its draws meanwhile)
   EFF_UNLOCK_C,        // release it
   EFF_ACTION,          // act, mode, state, event: the screen's own work for a cell
   EFF_SCREEN_LEAVE,    // mode: the old screen's display-key clean-up
@@ -114,4 +114,3 @@ struct EffectList {
   }
 };
 
-const char* Eff_Kind_Name(EffKind k);

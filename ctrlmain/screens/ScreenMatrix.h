@@ -62,7 +62,6 @@ struct ScreenInfo {
   const char* matrix_name;
   const ScrCell* cells;   // rows x events, row-major; null: no matrix (logo)
   int16_t rows, events;
-  uint8_t data_cmd[3];    // data commands (0 = unused)
   ScrAreas areas;         // panels the screen normally uses
 };
 extern const ScreenInfo kScreens[];

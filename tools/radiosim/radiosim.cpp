@@ -3,6 +3,12 @@
 //
 //   radiosim [--fast] [--log FILE] [--link PATH] [--system-file DIR]
 //            [--linger MS] [--seed N] SCENARIO
+//   radiosim --record FILE [--seed N] SCENARIO
+//
+// --record writes what the radio would send, without a pty and without
+// waiting: one line per write, "MS HEX", MS the milliseconds of a virtual
+// line clock (sleeps and line-rate pacing advance it; waits for the unit
+// succeed at once).  The golden replays of the unit feed such files.
 //
 // Opens a pty, prints "radiosim: port /dev/pts/N" (and links PATH to it, and
 // writes it into DIR/System_File as the radio port), runs the scenario, and
@@ -53,7 +59,17 @@ uint32_t rng = 12345;
 int64_t line_free_us = 0;
 long tx_frames = 0, tx_bytes = 0;
 
-double Now() { return double(Mono_Us() - t0_us) / 1e6; }
+// --record: the file, and the virtual clock in microseconds.
+FILE* recf = nullptr;
+double virt_us = 0;
+
+double Now() { return recf ? virt_us / 1e6 : double(Mono_Us() - t0_us) / 1e6; }
+
+// Sleeps, or advances the virtual clock when recording.
+void SleepMs(long ms) {
+  if (recf) virt_us += double(ms) * 1000.0;
+  else usleep(useconds_t(ms * 1000));
+}
 
 void Log(const char* tag, const uint8_t* b, int n, const char* tail = "") {
   if (!logf) return;
@@ -83,6 +99,13 @@ void WriteAll(const uint8_t* b, size_t n) {
 // Sends bytes at the pace chosen: the line rate, or as fast as the pty takes them.
 void Send(const Bytes& b) {
   tx_bytes += long(b.size());
+  if (recf) {
+    fprintf(recf, "%lld ", (long long)(virt_us / 1000.0));
+    for (uint8_t x : b) fprintf(recf, "%02x", x);
+    fputc('\n', recf);
+    if (!fast) virt_us += double(b.size()) * kByteUs;
+    return;
+  }
   if (fast) {
     WriteAll(b.data(), b.size());
     return;
@@ -192,7 +215,8 @@ int Run(const std::vector<Command>& cmds) {
       return 2;
     };
     if (c.verb == "pace") fast = a[0] == "fast";
-    else if (c.verb == "sleep") usleep(useconds_t(Num(a[0]) * 1000));
+    else if (c.verb == "sleep") SleepMs(Num(a[0]));
+    else if (recf && (c.verb == "wait-version" || c.verb == "expect" || c.verb == "wait-file")) continue;
     else if (c.verb == "wait-version" || c.verb == "expect") {
       Bytes prefix = {0x01};
       double secs = 60;
@@ -262,7 +286,7 @@ int Run(const std::vector<Command>& cmds) {
         Bytes f = Scope_Frame(cmd, mode0, band, Now());
         if (f.empty()) return bad("not a scope command or mode");
         SendFrame(f);
-        if (every > 0) usleep(useconds_t(every * 1000));
+        if (every > 0) SleepMs(every);
       }
     } else if (c.verb == "frame" || c.verb == "raw" || c.verb == "badsum") {
       Bytes b;
@@ -282,7 +306,7 @@ int Run(const std::vector<Command>& cmds) {
       Log("TX", f.data(), int(f.size()), " split");
       ++tx_frames;
       Send(Bytes(f.begin(), f.begin() + long(at)));
-      usleep(useconds_t(Num(a[1]) * 1000));
+      SleepMs(Num(a[1]));
       Send(Bytes(f.begin() + long(at), f.end()));
     } else if (c.verb == "noise" || c.verb == "unknown") {
       long n = Num(a[0]);
@@ -318,13 +342,14 @@ int Run(const std::vector<Command>& cmds) {
 int Usage() {
   fprintf(stderr,
           "usage: radiosim [--fast] [--log FILE] [--link PATH] [--system-file DIR] [--linger MS] "
-          "[--seed N] SCENARIO\n");
+          "[--seed N] SCENARIO\n"
+          "       radiosim --record FILE [--seed N] SCENARIO\n");
   return 2;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string log_path, link_path, sysdir, scen, stamps_path;
+  std::string log_path, link_path, sysdir, scen, stamps_path, record_path;
   long linger = 300;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -333,6 +358,7 @@ int main(int argc, char** argv) {
     if (a == "--fast") fast = true;
     else if (a == "--log" && (v = val())) log_path = v;
     else if (a == "--stamps" && (v = val())) stamps_path = v;
+    else if (a == "--record" && (v = val())) record_path = v;
     else if (a == "--link" && (v = val())) link_path = v;
     else if (a == "--system-file" && (v = val())) sysdir = v;
     else if (a == "--linger" && (v = val())) linger = atol(v);
@@ -353,6 +379,19 @@ int main(int argc, char** argv) {
   if (!Scenario_Parse(ss.str(), &cmds, &err)) {
     fprintf(stderr, "radiosim: %s: %s\n", scen.c_str(), err.c_str());
     return 2;
+  }
+
+  if (!record_path.empty()) {
+    recf = fopen(record_path.c_str(), "w");
+    if (!recf) {
+      perror("radiosim: record");
+      return 2;
+    }
+    const int rc = Run(cmds);
+    fclose(recf);
+    fprintf(stderr, "radiosim: recorded %ld frames, %ld bytes, %.3f s of line time\n", tx_frames, tx_bytes,
+            virt_us / 1e6);
+    return rc;
   }
 
   master_fd = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);

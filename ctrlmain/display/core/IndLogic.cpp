@@ -77,19 +77,6 @@ const IndCell Ind_Matrix[IND_STATES][IND_EVENTS] = {
 #undef ROW
 };
 
-const char* Ind_Action_Name(IndAction a) {
-  static const char* const names[IND_ACTIONS] = {
-      "Ind_Method_Reject", "Ind_Method_IndA_Wakeup", "Ind_Method_IndB_Wakeup",
-      "Ind_Method_IndC_Wakeup", "Ind_Method_IndBC_Wakeup", "Ind_Method_IndD_Wakeup",
-      "Ind_Method_IndM_TermReq_Send", "Ind_Method_IndA_TermReq_Send",
-      "Ind_Method_IndB_TermReq_Send", "Ind_Method_IndC_TermReq_Send",
-      "Ind_Method_IndBC_TermReq_Send", "Ind_Method_IndD_TermReq_Send",
-      "Ind_Method_IndMABCD_TermReq_Send", "Ind_Method_IndM_StatReq_Send",
-      "Ind_Method_Ctrl_StatAns_Send", "Ind_Method_Ctrl_IdolInd_Send",
-      "Ind_Method_Ctrl_TermAns_Send", "Ind_Method_Ctrl_ErrInd_Send", "Ind_Method_Analize"};
-  return unsigned(a) < IND_ACTIONS ? names[a] : "?";
-}
-
 IndCell Ind_Matrix_Cell(int state, int event) {
   if (state < 0 || state >= IND_STATES || event < 0 || event >= IND_EVENTS)
     return {IND_ACT_REJECT, IND_ST_KEEP};
@@ -278,23 +265,6 @@ uint8_t Ind_Disp_AreaA_Data_Anl_Routine(IndDecoded* dec, const uint8_t dinfo[3],
   }
 }
 
-uint32_t Ind_Disp_Next_ScreenMode(uint8_t eff_cmd, uint8_t mode0) {
-  const uint32_t rx = (mode0 >> 4) & 1;
-  switch (eff_cmd) {
-    case 0x03: case 0x07: case 0x0A: return 0x00010000u | (rx << 8);
-    case 0x05: case 0x08: case 0x0B: return 0x00010000u | ((2 + rx) << 8);
-    case 0x06: case 0x09: case 0x0C: return 0x00010000u | ((4 + rx) << 8);
-    case 0x10: return 0x05DD0000u;
-    case 0x18: return 0x01F50000u;
-    case 0x20: return 0x03E90000u;
-    case 0x28: return 0x02590000u;
-    case 0x30: case 0x31: case 0x32: return 0x02BD0000u | uint32_t(eff_cmd - 0x30);
-    case 0x38: case 0x39: case 0x3A: return 0x03210000u | uint32_t(eff_cmd - 0x38);
-    case 0x40: case 0x41: case 0x42: return 0x03850000u | uint32_t(eff_cmd - 0x40);
-    case 0x50: return 0x06A50000u;
-    default: return 0;
-  }
-}
 
 int Ind_Window_OriginY(const char* value, int screen_height, bool* bad) {
   *bad = false;

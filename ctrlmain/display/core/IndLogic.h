@@ -41,7 +41,6 @@ struct IndCell {
 };
 constexpr int16_t IND_ST_KEEP = -1;
 extern const IndCell Ind_Matrix[IND_STATES][IND_EVENTS];
-const char* Ind_Action_Name(IndAction a);
 
 // Maps (source task, event id) to the matrix event number; -1 for events the
 // display manager does not know.
@@ -76,8 +75,6 @@ bool ColorMode_Update(IndDecoded* dec, uint8_t dinfo0);
 // S1 or a bad page code.
 uint8_t Ind_Disp_AreaA_Data_Anl_Routine(IndDecoded* dec, const uint8_t dinfo[3], uint8_t mode0,
                                         uint8_t rotator_mode, uint32_t screen_mode, bool* err);
-// Mode word a substituted command leads to (0 when it names no screen).
-uint32_t Ind_Disp_Next_ScreenMode(uint8_t eff_cmd, uint8_t mode0);
 
 // ---- window origin ----
 // Vertical origin of the display manager's windows, from the Platform.conf

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/Packed.h"
+
 void DecodeErrs::Add(const char* fmt, ...) {
   ++total;
   if (n >= MAX) return;
@@ -262,13 +264,74 @@ void getQMBData(const uint8_t q20[20], int16_t out[5][2]) {
   for (int i = 0; i < 5; ++i)
     for (int j = 0; j < 2; ++j) {
       const uint8_t* p = q20 + 4 * i + 2 * j;
-      out[i][j] = int16_t(uint16_t((p[0] << 8) | p[1]));
+      out[i][j] = int16_t(sidecar::get_be16(p));
     }
 }
 
-// Rotator data (14 bytes): byte 0 mode 7, rotator mode 6-5, base direction
-// 3-0; 1 direction, 2 speed, 3 preset, 4 memory number, 5..13 memory directions.
-static int rotate_anl(const uint8_t* r, zb410q_rotator_data* t, DecodeErrs* e) {
+namespace {
+
+// Scope frames 0x03, 0x05..0x0C: command, ucMode (2 bytes; 3 from 0x0A on),
+// samples (749, 2 x 749 for the dual views, or the window's count), QMB
+// (20 bytes from 0x07 on), checksum.  See Scope_Placement.
+int decode_scope(const uint8_t* frame, int len, ZB410Q_DATATABLE* dat, IndDecoded* dec, DecodeErrs* e) {
+  const uint8_t cmd = frame[0];
+  int rc = Ind_Disp_ScopeData_Anl_Routine(frame, len, dat, e);
+  dec->ucMode[0] = frame[1];
+  dec->ucMode[1] = frame[2];
+  const ScopePlacement p = Scope_Placement(cmd, frame[1]);
+  if (!p.ok) return 1;
+  if (cmd == 0x03 || cmd == 0x05) dec->ucDualStat = 1;
+  if (cmd >= 0x0A) {
+    dec->ucMode[2] = frame[3];
+    dec->ucRefresh = frame[2] >> 4;
+    dec->ucQMBDisp = (frame[2] >> 2) & 1;
+    dec->ucRefKeyShown = 1;
+  } else {
+    dec->ucRefKeyShown = 0;
+  }
+  if (p.qmb) {
+    // The QMB bytes follow the samples directly, also in window frames of
+    // 249 or 75 samples: never read past the frame.
+    const int held = (cmd == 0x09 || cmd == 0x0C || p.dual) ? p.count * (p.dual ? 2 : 1) : SCOPE_POINTS;
+    const int off = p.sample_off + held;
+    if (off + 20 + 1 <= len) {
+      getQMBData(frame + off, dec->siQMB);
+    } else {
+      e->Add("qmb %d", len);
+      rc = 1;
+    }
+  } else {
+    memset(dec->siQMB, 0, sizeof dec->siQMB);  // the normal-type views show no QMB
+  }
+  return rc;
+}
+
+// Fixed-size lists: command, the payload copied as it is, checksum.
+//   0x20 temperature and SWR (60 bytes), 0x30 menu list (396),
+//   0x38 memory-channel list (225), 0x50 CW trainer (73).
+int decode_swr(const uint8_t* f, int, ZB410Q_DATATABLE*, IndDecoded* dec, DecodeErrs*) {
+  memcpy(dec->ucSwr, f + 1, sizeof dec->ucSwr);
+  return 0;
+}
+int decode_menu(const uint8_t* f, int, ZB410Q_DATATABLE*, IndDecoded* dec, DecodeErrs*) {
+  memcpy(dec->ucMenu, f + 1, sizeof dec->ucMenu);
+  return 0;
+}
+int decode_mem(const uint8_t* f, int, ZB410Q_DATATABLE*, IndDecoded* dec, DecodeErrs*) {
+  memcpy(dec->ucMem1, f + 1, sizeof dec->ucMem1);
+  return 0;
+}
+int decode_cwt(const uint8_t* f, int, ZB410Q_DATATABLE*, IndDecoded* dec, DecodeErrs*) {
+  memcpy(dec->ucCWT, f + 1, sizeof dec->ucCWT);
+  return 0;
+}
+
+// Rotator frames 0x40..0x44 (command, 14 bytes, checksum): byte 1 mode 7,
+// rotator mode 6-5, base direction 3-0; 2 direction, 3 speed, 4 preset,
+// 5 memory number, 6..14 memory directions (255 = empty).
+int decode_rotator(const uint8_t* f, int, ZB410Q_DATATABLE* dat, IndDecoded*, DecodeErrs* e) {
+  const uint8_t* r = f + 1;
+  zb410q_rotator_data* t = &dat->stDatTbl_Rotator;
   int rc = 0;
   t->ucMode = (r[0] & 0x80) ? 2 : 1;
   const uint8_t rm = (r[0] >> 5) & 3;
@@ -290,63 +353,54 @@ static int rotate_anl(const uint8_t* r, zb410q_rotator_data* t, DecodeErrs* e) {
   return rc;
 }
 
-// Copies n payload bytes when the frame holds them (command + n + checksum).
-static int copy_payload(const uint8_t* frame, int len, uint8_t* dst, int n, DecodeErrs* e) {
-  if (len < n + 2) {
-    e->Add("len %d", len);
-    return 1;
-  }
-  memcpy(dst, frame + 1, size_t(n));
-  return 0;
+constexpr int kScopeMin = 4;  // command and the three ucMode bytes a decoder may read
+
+// The decoder table: command, shortest frame the decoder reads (command to
+// checksum), decoder.  A shorter frame is refused with a note ("len N").
+constexpr RadioDecoder kDecoders[] = {
+    {0x03, kScopeMin, decode_scope},
+    {0x05, kScopeMin, decode_scope},
+    {0x06, kScopeMin, decode_scope},
+    {0x07, kScopeMin, decode_scope},
+    {0x08, kScopeMin, decode_scope},
+    {0x09, kScopeMin, decode_scope},
+    {0x0A, kScopeMin, decode_scope},
+    {0x0B, kScopeMin, decode_scope},
+    {0x0C, kScopeMin, decode_scope},
+    {0x20, 1 + 60 + 1, decode_swr},
+    {0x30, 1 + 396 + 1, decode_menu},
+    {0x38, 1 + 225 + 1, decode_mem},
+    {0x40, 16, decode_rotator},
+    {0x41, 16, decode_rotator},
+    {0x42, 16, decode_rotator},
+    {0x43, 16, decode_rotator},
+    {0x44, 16, decode_rotator},
+    {0x50, 1 + 73 + 1, decode_cwt},
+};
+static_assert(sizeof(IndDecoded::ucSwr) == 60 && sizeof(IndDecoded::ucMenu) == 396 &&
+              sizeof(IndDecoded::ucMem1) == 225 && sizeof(IndDecoded::ucCWT) == 73);
+
+}  // namespace
+
+const RadioDecoder* Radio_Decoder_Find(uint8_t cmd) {
+  for (const RadioDecoder& d : kDecoders)
+    if (d.cmd == cmd) return &d;
+  return nullptr;
+}
+
+int Radio_Decoder_Count() { return int(sizeof kDecoders / sizeof kDecoders[0]); }
+const RadioDecoder* Radio_Decoder_At(int i) {
+  return i >= 0 && i < Radio_Decoder_Count() ? &kDecoders[i] : nullptr;
 }
 
 int Ind_Disp_DataTable_Set(const uint8_t* frame, int len, ZB410Q_DATATABLE* dat, IndDecoded* dec,
                            DecodeErrs* e) {
   if (len < 2) return 0;
-  const uint8_t cmd = frame[0];
-  if (Is_ScopeData_Cmd(cmd)) {
-    int rc = Ind_Disp_ScopeData_Anl_Routine(frame, len, dat, e);
-    dec->ucMode[0] = frame[1];
-    if (len > 2) dec->ucMode[1] = frame[2];
-    const ScopePlacement p = Scope_Placement(cmd, frame[1]);
-    if (!p.ok) return 1;
-    if (cmd == 0x03 || cmd == 0x05) dec->ucDualStat = 1;
-    if (cmd >= 0x0A) {
-      dec->ucMode[2] = frame[3];
-      dec->ucRefresh = frame[2] >> 4;
-      dec->ucQMBDisp = (frame[2] >> 2) & 1;
-      dec->ucRefKeyShown = 1;
-    } else {
-      dec->ucRefKeyShown = 0;
-    }
-    if (p.qmb) {
-      // The QMB bytes follow the samples directly, also in window frames of
-      // 249 or 75 samples: never read past the frame.
-      const int held = (cmd == 0x09 || cmd == 0x0C || p.dual) ? p.count * (p.dual ? 2 : 1)
-                                                              : SCOPE_POINTS;
-      const int off = p.sample_off + held;
-      if (off + 20 + 1 <= len) {
-        getQMBData(frame + off, dec->siQMB);
-      } else {
-        e->Add("qmb %d", len);
-        rc = 1;
-      }
-    } else {
-      memset(dec->siQMB, 0, sizeof dec->siQMB);  // the normal-type views show no QMB
-    }
-    return rc;
+  const RadioDecoder* d = Radio_Decoder_Find(frame[0]);
+  if (!d) return 0;
+  if (len < d->min_len) {
+    e->Add("len %d", len);
+    return 1;
   }
-  switch (cmd) {
-    case 0x20: return copy_payload(frame, len, dec->ucSwr, sizeof dec->ucSwr, e);
-    case 0x30: return copy_payload(frame, len, dec->ucMenu, sizeof dec->ucMenu, e);
-    case 0x38: return copy_payload(frame, len, dec->ucMem1, sizeof dec->ucMem1, e);
-    case 0x50: return copy_payload(frame, len, dec->ucCWT, sizeof dec->ucCWT, e);
-    case 0x40: case 0x41: case 0x42: case 0x43: case 0x44:
-      if (len < 16) {
-        e->Add("len %d", len);
-        return 1;
-      }
-      return rotate_anl(frame + 1, &dat->stDatTbl_Rotator, e);
-    default: return 0;
-  }
+  return d->decode(frame, len, dat, dec, e);
 }

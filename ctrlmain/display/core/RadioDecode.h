@@ -76,7 +76,22 @@ int Ind_Disp_ScopeData_Anl_Routine(const uint8_t* frame, int len, ZB410Q_DATATAB
 // Five pairs of signed 16-bit numbers, most significant byte first.
 void getQMBData(const uint8_t q20[20], int16_t out[5][2]);
 
-// Bulk payload of a data frame into the tables.  len is the whole frame.
+// A data frame's decoder: reads frame[0..len) (len >= min_len, checksum
+// included) into the tables; 0, or 1 with notes in e.
+using RadioDecodeFn = int (*)(const uint8_t* frame, int len, ZB410Q_DATATABLE* dat, IndDecoded* dec,
+                              DecodeErrs* e);
+struct RadioDecoder {
+  uint8_t cmd;
+  int min_len;  // shortest frame the decoder reads, command to checksum
+  RadioDecodeFn decode;
+};
+// The decoder of a command, or null (a frame without table data).
+const RadioDecoder* Radio_Decoder_Find(uint8_t cmd);
+int Radio_Decoder_Count();
+const RadioDecoder* Radio_Decoder_At(int i);
+
+// A data frame into the tables through the decoder table.  len is the whole
+// frame; a frame shorter than its decoder's minimum is refused (1).
 int Ind_Disp_DataTable_Set(const uint8_t* frame, int len, ZB410Q_DATATABLE* dat, IndDecoded* dec,
                            DecodeErrs* e);
 

@@ -1,0 +1,127 @@
+// The registry of screen modules and the decoder table: every screen number
+// has one module, the areas of each mode word are those of the screen, every
+// command a module lists has a decoder, no decoder reads past a short frame,
+// and the display framework includes no screen folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "ctrlmain/display/ScreenModule.h"
+#include "ctrlmain/display/core/RadioDecode.h"
+#include "ctrlmain/screens/ScreenMatrix.h"
+
+TEST(ScreenRegistry, EachScreenHasOneModuleWithItsAreasAndTitle) {
+  std::set<uint32_t> seen;
+  for (int i = 0; i < ScreenRegistry_Count(); ++i) {
+    const ScreenModule* m = ScreenRegistry_At(i);
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(seen.insert(m->screen_no).second) << m->name << ": screen number taken twice";
+    EXPECT_EQ(ScreenRegistry_Index(m), i);
+    EXPECT_EQ(ScreenRegistry_Find(m->screen_no << 16), m) << m->name;
+  }
+  EXPECT_EQ(ScreenRegistry_At(ScreenRegistry_Count()), nullptr);
+  struct Case {
+    uint32_t mode;
+    uint8_t areas;
+    const char* title;
+  };
+  const Case cases[] = {
+      {SCREEN_LOGO, 0, ""},
+      {0x00010000, SCREEN_AREAS_SPLIT, "BAND SCOPE"},
+      {0x00010100, SCREEN_AREAS_SPLIT, "BAND SCOPE"},
+      {0x00010200, SCREEN_AREAS_WIDE, "BAND SCOPE"},
+      {0x00010301, SCREEN_AREAS_WIDE, "BAND SCOPE"},
+      {0x00010400, SCREEN_AREAS_SPLIT, "BAND SCOPE"},
+      {SCR_LOGBOOK << 16, SCREEN_AREAS_SPLIT, "LOGBOOK"},
+      {SCR_WORLDMAP << 16 | 0x0101, SCREEN_AREAS_SPLIT, "WORLD MAP"},
+      {SCR_MENU << 16, SCREEN_AREAS_SPLIT, "MENU"},
+      {SCR_MEMCH << 16, SCREEN_AREAS_WIDE, "MEMORY CHANNELS"},
+      {SCR_MEMCH << 16 | 0x0100, SCREEN_AREAS_WIDE, "MEMORY CHANNELS"},
+      {SCR_ROTATOR << 16, SCREEN_AREAS_SPLIT, "ROTATOR"},
+      {SCR_ROTATOR << 16 | 0x0100, SCREEN_AREAS_WIDE, "ROTATOR"},
+      {SCR_TEMPSWR << 16, SCREEN_AREAS_SPLIT, "TEMPERATURE/SWR"},
+      {SCR_AFSCOPE << 16, SCREEN_AREAS_SPLIT, "AUDIO SCOPE"},
+      {SCR_CWT << 16, SCREEN_AREAS_SPLIT, "CW TRAINER"},
+      {SCR_BEACON << 16, SCREEN_AREAS_SPLIT, ""},  // no module: the plain panels
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ScreenRegistry_Areas(c.mode), c.areas) << std::hex << c.mode;
+    EXPECT_STREQ(ScreenRegistry_Title(c.mode), c.title) << std::hex << c.mode;
+  }
+}
+
+// The screen logic's idea of the panels (raises at synchronisation) and the
+// registry's (what the areas draw) agree for every screen and sub-screen.
+TEST(ScreenRegistry, AreasAgreeWithTheScreenLogic) {
+  for (int i = 0; i < kScreenCount; ++i)
+    for (uint32_t sub = 0; sub < 8; ++sub) {
+      const uint32_t mode = kScreens[i].screen << 16 | sub << 8;
+      const ScrAreas want = Screen_Areas(mode);
+      const uint8_t got = ScreenRegistry_Areas(mode);
+      const uint8_t expect = want == AREAS_BC ? SCREEN_AREAS_WIDE : want == AREAS_B_C ? SCREEN_AREAS_SPLIT : 0;
+      EXPECT_EQ(got, expect) << std::hex << mode;
+    }
+}
+
+TEST(ScreenRegistry, EveryCommandOfAModuleHasADecoderAndOneOwner) {
+  std::set<uint8_t> owned;
+  for (int i = 0; i < ScreenRegistry_Count(); ++i) {
+    const ScreenModule* m = ScreenRegistry_At(i);
+    for (int k = 0; k < m->n_cmds; ++k) {
+      EXPECT_NE(Radio_Decoder_Find(m->cmds[k]), nullptr) << m->name << " " << int(m->cmds[k]);
+      EXPECT_TRUE(owned.insert(m->cmds[k]).second) << "command " << int(m->cmds[k]) << " owned twice";
+      EXPECT_TRUE(ScreenModule_Takes(m, m->cmds[k]));
+    }
+  }
+  // Every decoded command belongs to a screen.
+  for (int i = 0; i < Radio_Decoder_Count(); ++i)
+    EXPECT_EQ(owned.count(Radio_Decoder_At(i)->cmd), 1u) << int(Radio_Decoder_At(i)->cmd);
+}
+
+// Each decoder on frames of every length up to a little beyond its minimum,
+// in buffers of exactly that length (the sanitizer builds catch a read past
+// the end); a frame shorter than the minimum is refused and changes nothing.
+TEST(DecoderTable, ShortFramesAreRefusedAndNoDecoderReadsPastTheFrame) {
+  for (int i = 0; i < Radio_Decoder_Count(); ++i) {
+    const RadioDecoder* d = Radio_Decoder_At(i);
+    ASSERT_GE(d->min_len, 2) << int(d->cmd);
+    for (int len = 1; len <= d->min_len + 4; ++len) {
+      std::unique_ptr<uint8_t[]> f(new uint8_t[size_t(len)]);
+      for (int k = 0; k < len; ++k) f[size_t(k)] = uint8_t(k ? 0xA0 + k : d->cmd);
+      auto before = std::make_unique<IndPicture>();
+      auto work = std::make_unique<IndPicture>();
+      DecodeErrs e;
+      const int rc = Ind_Disp_DataTable_Set(f.get(), len, &work->dat, &work->dec, &e);
+      if (len >= 2 && len < d->min_len) {
+        EXPECT_EQ(rc, 1) << int(d->cmd) << " len " << len;
+        EXPECT_STREQ(e.msg[0], ("len " + std::to_string(len)).c_str());
+        EXPECT_EQ(memcmp(&before->dat, &work->dat, sizeof work->dat), 0);
+        EXPECT_EQ(memcmp(&before->dec, &work->dec, sizeof work->dec), 0);
+      }
+    }
+  }
+}
+
+TEST(ScreenRegistry, TheDisplayFrameworkIncludesNoScreenFolder) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::path(SIDECAR_SOURCE_DIR) / "ctrlmain";
+  std::set<std::string> screen_dirs = {"scope", "worldmap", "logscreen", "menu", "memch",
+                                       "rotator", "tempswr", "afscope", "cwtrainer"};
+  for (const auto& e : fs::recursive_directory_iterator(root / "display")) {
+    if (!e.is_regular_file()) continue;
+    const std::string ext = e.path().extension().string();
+    if (ext != ".cpp" && ext != ".h") continue;
+    std::ifstream in(e.path());
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.rfind("#include \"ctrlmain/", 0) != 0) continue;
+      const std::string dir = line.substr(19, line.find('/', 19) - 19);
+      EXPECT_EQ(screen_dirs.count(dir), 0u) << e.path() << ": " << line;
+    }
+  }
+}
