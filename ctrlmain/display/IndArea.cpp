@@ -16,6 +16,7 @@
 #include "ctrlmain/display/IndRuntime.h"
 #include "ctrlmain/display/ScreenModule.h"
 #include "ctrlmain/display/core/RadioDecode.h"
+#include "ctrlmain/status/StatusAreaA.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ struct Area {
   IndPicture pic;  // this thread's copy of the tables
   IndAreaD_Res dres;  // Area D: label fonts and arrow images
   void* state[SCREEN_MODULES_MAX]{};  // each screen module's state on this thread
+  StatusAreaCtl* status = nullptr;  // A: the status strip (ctrlmain/status)
   intptr_t result = 0;
 };
 
@@ -126,6 +128,14 @@ void disp(Area& a, uint8_t eid) {
   IndShared_Snapshot(&a.pic);
   const uint32_t mode = a.pic.bScreenMode;
   if (!(ScreenRegistry_Areas(mode) & (1u << a.d->area))) return;
+  if (a.status) {
+    // The status strip draws and copies itself.
+    XMapRaised(a.dpy, a.win);
+    StatusAreaA_Redraw(a.status, a.dpy, a.pic);
+    XFlush(a.dpy);
+    g_ind.draws[a.d->area].fetch_add(1);
+    return;
+  }
   const ScreenModule* m = ScreenRegistry_Find(mode);
   const bool panel = a.d->area == AREA_B || a.d->area == AREA_C || a.d->area == AREA_BC;
   if (panel && m && m->draw) {
@@ -168,6 +178,7 @@ bool area_init(Area& a) {
   XSetForeground(a.dpy, a.gc, a.bg);
   XFillRectangle(a.dpy, a.pix, a.gc, 0, 0, unsigned(a.d->w), unsigned(a.d->h));
   if (a.d->area == AREA_D && !IndAreaD_Init(a.dpy, a.pix, &a.dres)) return false;
+  if (a.d->area == AREA_A) a.status = StatusAreaA_Init(a.dpy, a.win, a.pix, a.d->dst_x);
   return a.pix != 0;
 }
 
@@ -176,6 +187,8 @@ void area_term(Area& a) {
     const ScreenModule* m = ScreenRegistry_At(i);
     if (m->area_term && a.state[i]) m->area_term(&a.state[i], a.dpy);
   }
+  StatusAreaA_Term(a.status, a.dpy);
+  a.status = nullptr;
   if (a.d->area == AREA_D) IndAreaD_Term(a.dpy, &a.dres);
   if (a.font) XFreeFontInfo(nullptr, a.font, 1);
   if (a.pix) XFreePixmap(a.dpy, a.pix);
@@ -215,6 +228,7 @@ void* area_main(int area) {
   if (!area_open(a, area, Window(g_ind.win[AREA_FULL].load()))) return reinterpret_cast<void*>(1);
   g_ind.win[area].store(a.win);
   send_ind(a, EV_IDOL_IND);
+  if (a.status) StatusAreaA_Register(a.status, a.dpy);  // the 1-second tick
 
   FloodCtl flood = a.d->flood;
   zb410q_event rec{};  // last event record
@@ -245,6 +259,17 @@ void* area_main(int area) {
       case ClientMessage:
         if (rec.ucSid == TID_IND && rec.ucEid == EV_TERM_REQ) {
           run = false;
+        } else if (a.status && rec.ucEid == EV_TIMEOUT &&
+                   (rec.ucSid == TID_TIMER || rec.ucSid == TID_AREA_A || rec.ucSid == TID_GPS)) {
+          // The 1-second tick; after the GPS task set the clock the timer is
+          // registered again so that ticks align with the new second.
+          if (rec.ucSid == TID_GPS) StatusAreaA_Register(a.status, a.dpy);
+          IndShared_Snapshot(&a.pic);
+          StatusAreaA_Tick(a.status, a.dpy, a.pic);
+        } else if (a.status && rec.ucSid == TID_IND && rec.ucEid == 0xE0) {
+          StatusAreaA_Capture(a.status, a.dpy);
+        } else if (a.status && rec.ucSid == TID_AREA_C && rec.ucEid == 0x34) {
+          disp(a, rec.ucEid);
         } else if (rec.ucSid == TID_IND) {
           disp(a, rec.ucEid);
         } else if (rec.ucEid == EV_TIMEOUT && (rec.ucSid == TID_AREA_A || rec.ucSid == TID_TIMER)) {

@@ -13,6 +13,7 @@
 #include "common/Log.h"
 #include "common/SharedMemio.h"
 #include "ctrlmain/display/IndMain_Task.h"
+#include "ctrlmain/status/StatusAreaA.h"
 #include "platform/PlatformConf.h"
 #include "platform/VersionFile.h"
 
@@ -226,6 +227,7 @@ int IndMain_Close(IndTask* t) {
   IndMain_Fonts_Free(t->dpy);
   XCloseDisplay(t->dpy);
   IndScreen_Term(t);
+  StatusArea_Settings_Merge(&t->settings.user_sys);  // the timer state Area A saved
   if (Settings_Save(&t->settings)) result = 1;
   SharedMemIo(SHM_OP_DETACH, &t->shmreq);
   g_ind_task = nullptr;

@@ -11,7 +11,9 @@
 #include "common/Log.h"
 #include "ctrlmain/display/IndMain_Task.h"
 #include "ctrlmain/display/core/RadioDecode.h"
+#include "ctrlmain/refdb/DbImport.h"
 #include "ctrlmain/screens/SettingsReset.h"
+#include "ctrlmain/status/StatusAreaA.h"
 
 namespace {
 
@@ -67,6 +69,7 @@ int synchronise(IndTask* t, const uint8_t* f) {
     // New files are written first; the old settings stay when that fails.
     const int rc = Ind_Disp_SettingFile_Del(t->settings.sys.cCurrent, &t->settings, &fx);
     IndScreen_Trace(t, rc ? "RESET 1" : "RESET 0");
+    StatusArea_Settings_Changed();  // the status strip reads the new settings
   }
   t->ucSyncStat = 2;
   const SyncChoice c = IndMain_GetSyncScreenNo(dinfo, f[STAT_MODE], false);
@@ -85,6 +88,7 @@ int synchronise(IndTask* t, const uint8_t* f) {
   EffectList ignore;
   Ind_Disp_AreaD_S1_Anl_Routine(&t->scr, dinfo[0], f[STAT_CH], &ignore);
   if (t->susp.ucRejumeReq) IndScreen_Resume(t, &fx);
+  SystemFile_Update_DispStart();  // the import's result pop-up, if an import ran
   sync_disp_events(t, &fx);
   return IndScreen_Exec(t, fx);
 }
@@ -166,6 +170,8 @@ int IndMain_Data_Anl(IndTask* t, const zb410q_event& ev) {
     return status_normal(t, f);
   }
   if (cmd == 0x5A) {
+    // After a capture was written the next request is accepted at once.
+    if (g_status_capture_done.exchange(false)) t->capture = CaptureThrottle{};
     if (Is_CaptureRequest(f, len) && t->capture.Accept(Mono_Ms())) to_area(t, AREA_A, 0xE0);
     return 0;
   }

@@ -23,6 +23,7 @@
 #include "common/Event_Com.h"
 #include "common/SettingsDefaults.h"
 #include "common/SharedMemio.h"
+#include "common/TimerProto.h"
 #include "ctrlmain/CtrlMain_Globals.h"
 #include "ctrlmain/display/IndRuntime.h"
 #include "ctrlmain/display/core/RadioDecode.h"
@@ -222,7 +223,7 @@ TEST_F(IndMainHarness, StartSyncScreenshotAndStop) {
   // The areas draw on their own threads: take pictures until every probe
   // shows its colour (or the time runs out), so a loaded machine only waits.
   const struct { int x, y; const char* colour; } probes[] = {
-      {790, 10 + 85, "midnight blue"},   // A
+      {790, 10 + 85, "#1A0C00"},         // A: status strip background (orange scheme)
       {400, 10 + 96 + 60, "#0C1426"},   // B: band-scope status strip background
       {401, 10 + 192 + 40, "#0E1630"},  // C: band-scope trace field background
       {50, 10 + 448 + 15, "gray25"},    // D
@@ -415,4 +416,37 @@ TEST_F(IndMainHarness, LeavingTheScopeCancelsItsAreasTimer) {
   Frame(worldmap);
   ASSERT_TRUE(Wait([&](const Got& x) { return x.win == timer_ && x.ev.ucEid == EV_TIMER_CANCEL_REQ; }, &g));
   EXPECT_EQ(g.ev.ucDat[8], TID_AREA_BC);
+// The status strip's 1-second tick: Area A registers it with the timer
+// service at start, passes each tick on to the world map's areas, and
+// registers again after the GPS task has set the clock.
+TEST_F(IndMainHarness, StatusTickRegisteredForwardedAndRegisteredAgainAfterGpsClockSet) {
+  StartAndAnswerStatus();
+  Got g;
+  const auto is_reg = [&](const Got& x) { return x.win == timer_ && x.ev.ucEid == EV_TIMER_SET_REQ; };
+  bool seen = false;
+  for (const auto& x : log_)
+    if (!seen && is_reg(x)) g = x, seen = true;
+  if (!seen) {
+    ASSERT_TRUE(Wait(is_reg, &g));
+  }
+  const timer_data td = Timer_Data_From(g.ev.ucDat);
+  EXPECT_EQ(g.ev.ucSid, TID_AREA_A);
+  EXPECT_EQ(td.WidID, uint32_t(g_ind.win[AREA_A].load()));
+  EXPECT_EQ(td.lSend_Time_Interval, 1000000);
+  EXPECT_EQ(td.ucSend_TID, TID_AREA_A);
+  EXPECT_EQ(td.ucTimerAttr, 0x80);
+  for (int i = 0; i < 2; ++i)
+    ASSERT_TRUE(Wait([&](const Got& x) { return x.win == sio_ && x.ev.ucEid == EV_SEND_REQ; }, &g));
+  Frame(StatusFrame(0x41));  // synchronise: world map
+  ASSERT_TRUE(Until([] { return g_ind.screen_mode.load() == 0x02590000u; }));
+  for (int a : {AREA_A, AREA_B, AREA_C})
+    ASSERT_TRUE(Until([a] { return g_ind.draws[a].load() > 0; })) << "area " << a;
+  Settle();
+  const int b = g_ind.draws[AREA_B].load(), c = g_ind.draws[AREA_C].load();
+  // A tick as the timer service sends it: B and C redraw their clocks.
+  Send(Window(g_ind.win[AREA_A].load()), EV_TIMEOUT, TID_TIMER, TID_AREA_A, g.ev.ucDat);
+  EXPECT_TRUE(Until([&] { return g_ind.draws[AREA_B].load() > b && g_ind.draws[AREA_C].load() > c; }));
+  // The GPS task set the clock: the timer is registered again.
+  Send(Window(g_ind.win[AREA_A].load()), EV_TIMEOUT, TID_AREA_A, TID_GPS);
+  EXPECT_TRUE(Wait([&](const Got& x) { return x.win == timer_ && x.ev.ucEid == EV_TIMER_SET_REQ; }, &g));
 }

@@ -16,10 +16,13 @@
 #include "display/IndHarness.h"
 #include "ctrlmain/display/IndMain_Task.h"
 #include "ctrlmain/sio/Sio_Cutter.h"
+#include "ctrlmain/status/StatusAreaA.h"
 
 namespace {
 
 std::vector<std::pair<int, uint8_t>> g_requests;
+// The status strip's clocks at a fixed time, so that Area A's pictures repeat.
+int64_t golden_now() { return 1781526645; }  // 2026-06-15 12:30:45 UTC
 void take_request(int area, uint8_t eid) { g_requests.emplace_back(area, eid); }
 
 struct Fnv {
@@ -93,6 +96,7 @@ class GoldenReplay : public IndHarnessBase, public ::testing::WithParamInterface
     if (IsSkipped() || HasFatalFailure()) return;
     g_requests.clear();
     g_ind.request_hook.store(take_request);
+    g_status_clock.store(golden_now);
     t_ = IndMain_Open();
     ASSERT_NE(t_, nullptr);
     XSetWindowAttributes wa{};
@@ -115,6 +119,7 @@ class GoldenReplay : public IndHarnessBase, public ::testing::WithParamInterface
     }
     if (t_) IndMain_Close(t_);
     g_ind.request_hook.store(nullptr);
+    g_status_clock.store(nullptr);
     if (parent_) XDestroyWindow(dpy_, parent_);
     IndHarnessBase::TearDown();
   }
