@@ -416,6 +416,8 @@ TEST_F(IndMainHarness, LeavingTheScopeCancelsItsAreasTimer) {
   Frame(worldmap);
   ASSERT_TRUE(Wait([&](const Got& x) { return x.win == timer_ && x.ev.ucEid == EV_TIMER_CANCEL_REQ; }, &g));
   EXPECT_EQ(g.ev.ucDat[8], TID_AREA_BC);
+}
+
 // The status strip's 1-second tick: Area A registers it with the timer
 // service at start, passes each tick on to the world map's areas, and
 // registers again after the GPS task has set the clock.
