@@ -83,6 +83,10 @@ struct ScreenModule {
   int (*shown_pixmaps)(void* st, Pixmap out[4]) = nullptr;
   // The area thread ends.
   void (*area_term)(void** st, Display* dpy) = nullptr;
+  // A keyboard key pressed in a panel (B, C, BC) while the module's screen
+  // is shown.  Returns the SCREEN_AREA_* bits of the panels to draw again
+  // (the area itself draws at once, the others get a redraw request).
+  uint8_t (*key)(void** st, const ScreenAreaCtx& c, const XKeyEvent& ev, const IndPicture& p) = nullptr;
 
   // IndMain hooks (each may be null).
   // Every status frame (0x02), after the common decoding.

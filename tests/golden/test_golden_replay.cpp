@@ -6,6 +6,7 @@
 // radio, events to the controller), a checksum of the display tables, and a
 // checksum of each area's picture after each redraw.  It must equal
 // expected/NAME.txt; SIDECAR_REGEN_GOLDEN=1 writes it instead.
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -38,7 +39,9 @@ struct Fnv {
   void Val(const T& v) { Add(&v, sizeof v); }
 };
 
-static_assert(sizeof(IndDecoded) == 806, "IndDecoded is hashed as bytes: no padding");
+// The byte fields and siQMB at the front of IndDecoded have no padding
+// between them; the rest is hashed field by field.
+static_assert(offsetof(IndDecoded, ucRotatorMapUse) == 806, "IndDecoded's front is hashed as bytes");
 
 // The display tables: the data table, the decoded status and the scope's
 // drawing fields (field by field: the struct has padding).
@@ -47,7 +50,11 @@ uint64_t TablesSum(const IndPicture& p) {
   f.Val(p.bScreenMode);
   f.Val(p.ucFuncDispFlag);
   f.Add(&p.dat, sizeof p.dat);
-  f.Add(&p.dec, sizeof p.dec);
+  f.Add(&p.dec, offsetof(IndDecoded, ucRotatorMapUse) + 1);
+  f.Val(p.dec.uRotatorMapMode);
+  f.Val(p.dec.ucAfSet);
+  f.Val(p.dec.ucAfSetValid);
+  f.Val(p.dec.cAfEvent);
   const IndScopeView& s = p.scope;
   f.Val(s.ucSpanaFixFlag);
   f.Val(s.ucFixModeArrowFlag);
