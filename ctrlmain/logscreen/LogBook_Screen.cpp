@@ -121,6 +121,10 @@ uint8_t key(void**, const ScreenAreaCtx&, const XKeyEvent& ev, const IndPicture&
   const uint32_t sub = LogScreen_Sub(p.bScreenMode);
   LogScreenState* s = ss.st.get();
   if (sub == LSUB_FILE) {
+    // Typing on the new-name slot of SAVE starts the name.
+    if (sh.file.ready && sh.file.fs.save && !sh.file.fs.name_entry && k.ch > ' ' &&
+        sh.file.fs.cursor >= sh.file.fs.list->ulFileListNum)
+      LogFileUi_NameKey(&sh.file);
     if (sh.file.ready && sh.file.fs.name_entry) {
       if (k.keysym == KS_RETURN) LogFileUi_NameKey(&sh.file);
       else KeyEventAnl(&sh.file.f_name, k);
