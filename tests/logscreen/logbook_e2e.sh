@@ -54,8 +54,18 @@ echo "phase 1: three QSOs kept across SIGKILL"
 kill "$SIM" 2>/dev/null || true
 wait "$SIM" 2>/dev/null || true
 SIM=
-bash "$ROOT/tools/unit.sh" stop "$WD" >/dev/null 2>&1 || true
-rm -f "$WD"/go.* "$WD/SD_IndMain.sdlog"
+# The controller is gone: the unit's other programs are ended by their pids.
+for p in TimerHandler OpeningRogo; do
+  pid=$(cat "$WD/run/$p.pid" 2>/dev/null || true)
+  [ -n "$pid" ] && [ ! -f "$WD/run/$p.rc" ] && kill -TERM "$pid" 2>/dev/null || true
+done
+for p in TimerHandler OpeningRogo CtrlMain; do
+  for _ in $(seq 50); do [ -f "$WD/run/$p.rc" ] || [ ! -f "$WD/run/$p.pid" ] && break; sleep 0.1; done
+  pid=$(cat "$WD/run/$p.pid" 2>/dev/null || true)
+  [ -n "$pid" ] && [ ! -f "$WD/run/$p.rc" ] && kill -KILL "$pid" 2>/dev/null || true
+done
+sleep 0.5
+rm -rf "$WD/run" "$WD"/go.* "$WD/SD_IndMain.sdlog"
 unit_radiosim "$ROOT/tools/radiosim/scenarios/logbook.txt"
 unit_start
 wait_mode 02590000
