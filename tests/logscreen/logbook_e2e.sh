@@ -110,6 +110,10 @@ grep -aq W1AW "$(ini)" || fail "W1AW lost"
 go 11
 wait_mode 01f50000
 go 12
+wait_mode 01f50001
+go 13
+wait_mode 01f5000b
+go 14
 echo "phase 2: edit, delete, save as ADIF and reload kept the log"
 wait "$SIM" || true
 SIM=
