@@ -1,5 +1,6 @@
-// Crash and X-error diagnostics.  Functions record a breadcrumb on entry; the
-// handlers report it to standard error and the error log.
+// Crash and X-error diagnostics.  The handlers report to standard error and
+// the error log; code that wants its place in the crash report records it
+// with ASSERT_MARK first (the report otherwise names no place).
 #pragma once
 #include <X11/Xlib.h>
 

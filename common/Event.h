@@ -51,6 +51,11 @@ enum : uint8_t {
   EV_STAT_ANS = 0x11,
   EV_TERM_REQ = 0x20,
   EV_TERM_ANS = 0x21,
+  // Display manager <-> full-screen thread (payload zb410q_disp_*_event).
+  EV_DISP_ON_REQ = 0x30,
+  EV_DISP_ON_ANS = 0x31,
+  EV_DISP_OFF_REQ = 0x32,
+  EV_DISP_OFF_ANS = 0x33,
   EV_ERROR_IND = 0xFF,
 };
 

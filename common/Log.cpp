@@ -41,7 +41,84 @@ bool write_all_at(int fd, const char* buf, size_t n, off_t off) {
   return pwrite(fd, buf, n, off) == ssize_t(n);
 }
 
+// The records most recently written, for collapsing repeats (under
+// g_log_mutex).  A few are kept so that two alternating records collapse too.
+struct recent_line {
+  char path[256];
+  zb410q_log rec;
+  int line;            // line number in the file
+  int64_t first_ms;    // monotonic time of the first line
+  uint32_t repeats;
+  char text[LOG_LINE]; // the line as first written
+  int text_len;        // its text without the trailing spaces
+};
+constexpr int RECENT = 8;
+recent_line g_recent[RECENT];
+int g_recent_next = 0;
+int g_repeat_window_ms = LOG_REPEAT_WINDOW_MS;
+
+int64_t mono_ms() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+recent_line* find_recent(const char* path, const zb410q_log& rec, int64_t now) {
+  if (g_repeat_window_ms <= 0) return nullptr;
+  for (recent_line& r : g_recent) {
+    if (r.text_len > 0 && now - r.first_ms < g_repeat_window_ms && memcmp(&r.rec, &rec, sizeof rec) == 0 &&
+        strcmp(r.path, path) == 0)
+      return &r;
+  }
+  return nullptr;
+}
+
+void remember(const char* path, const zb410q_log& rec, int line_no, int64_t now, const char* line) {
+  recent_line& r = g_recent[g_recent_next];
+  g_recent_next = (g_recent_next + 1) % RECENT;
+  snprintf(r.path, sizeof r.path, "%s", path);
+  r.rec = rec;
+  r.line = line_no;
+  r.first_ms = now;
+  r.repeats = 0;
+  memcpy(r.text, line, LOG_LINE);
+  int len = LOG_LINE - 1;
+  while (len > 0 && r.text[len - 1] == ' ') --len;
+  r.text_len = len;
+}
+
+// Rewrites the first line of a repeated record with its count.  -1 when
+// that line is no longer in the file as written (the file was replaced, or
+// wrapped round): the record then takes a new line.
+int write_repeat(recent_line* r) {
+  int fd = open(r->path, O_RDWR | O_CLOEXEC);
+  if (fd < 0) return -1;
+  char old[LOG_LINE];
+  if (pread(fd, old, LOG_LINE, off_t(r->line) * LOG_LINE) != LOG_LINE ||
+      memcmp(old, r->text, size_t(r->text_len)) != 0) {
+    close(fd);
+    r->text_len = 0;
+    return -1;
+  }
+  ++r->repeats;
+  char line[LOG_LINE];
+  memcpy(line, r->text, LOG_LINE);
+  char tail[40];
+  const int n = snprintf(tail, sizeof tail, " repeated %u times", r->repeats);
+  const int room = LOG_LINE - 1 - r->text_len;
+  if (n > 0) memcpy(line + r->text_len, tail, size_t(n < room ? n : room));
+  bool ok = write_all_at(fd, line, LOG_LINE, off_t(r->line) * LOG_LINE);
+  if (close(fd) != 0) ok = false;
+  return ok ? 0 : 1;
+}
+
 }  // namespace
+
+void Error_Log_Set_Repeat_Window(int ms) {
+  std::lock_guard<std::mutex> lock(g_log_mutex);
+  g_repeat_window_ms = ms;
+  for (recent_line& r : g_recent) r.text_len = 0;
+}
 
 void Error_Log_Set(uint8_t tid, uint8_t pos0, uint8_t pos1, uint8_t pos2, uint8_t ident,
                    zb410q_log* rec) {
@@ -126,7 +203,16 @@ int Error_Log_Write(const char* cwd, uint8_t tid, uint8_t pos0, uint8_t pos1, ui
   int fd;
   int n;
   struct stat st;
-  if (stat(path, &st) != 0) {
+  Error_Log_Set(tid, pos0, pos1, pos2, ident, rec);
+  const int64_t now = mono_ms();
+  const bool exists = stat(path, &st) == 0;
+  if (exists) {
+    if (recent_line* r = find_recent(path, *rec, now)) {
+      const int rc = write_repeat(r);
+      if (rc >= 0) return rc;
+    }
+  }
+  if (!exists) {
     fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0664);
     if (fd < 0) return 1;
     n = 1;
@@ -148,11 +234,11 @@ int Error_Log_Write(const char* cwd, uint8_t tid, uint8_t pos0, uint8_t pos1, ui
   gettimeofday(&tv, nullptr);
   struct tm tm;
   localtime_r(&tv.tv_sec, &tm);
-  Error_Log_Set(tid, pos0, pos1, pos2, ident, rec);
   char line[LOG_LINE];
   Error_Log_Format(rec, tm, long(tv.tv_usec), line);
   bool ok = write_all_at(fd, line, LOG_LINE, off_t(n) * LOG_LINE);
   if (close(fd) != 0) ok = false;
+  if (ok) remember(path, *rec, n, now, line);
   return ok ? 0 : 1;
 }
 

@@ -61,8 +61,17 @@ constexpr const char* LOG_FILE_NAME = "Errlog.txt";
 
 // Stores the header bytes into rec and appends the line to <cwd>/Errlog.txt.
 // Returns 0 written, 1 not written.
+//
+// Repeats are collapsed: the same record (all 16 bytes) written again to the
+// same file within LOG_REPEAT_WINDOW_MS of its first line does not take a new
+// line; the first line gets " repeated N times" appended instead (the line
+// keeps its format and length).  A record after the window takes a new line.
 int Error_Log_Write(const char* cwd, uint8_t tid, uint8_t pos0, uint8_t pos1, uint8_t pos2,
                     uint8_t ident, zb410q_log* rec);
+constexpr int LOG_REPEAT_WINDOW_MS = 1000;
+// Changes the window of repeat collapsing (0 turns it off); for tests.
+void Error_Log_Set_Repeat_Window(int ms);
+
 // Stores the header bytes only.
 void Error_Log_Set(uint8_t tid, uint8_t pos0, uint8_t pos1, uint8_t pos2, uint8_t ident,
                    zb410q_log* rec);

@@ -87,3 +87,9 @@ unsigned long WinTbl_Window(const sharedmemorywintbl* tbl, int slot) {
   if (!tbl || slot < 0 || slot >= WIN_SLOTS) return 0;
   return __atomic_load_n(win_word(const_cast<sharedmemorywintbl*>(tbl), slot), __ATOMIC_ACQUIRE);
 }
+
+int WinTbl_Pid(const sharedmemorywintbl* tbl, int slot) {
+  if (!tbl || slot < 0 || slot >= WIN_SLOTS) return 0;
+  return int(__atomic_load_n(slot_word(const_cast<sharedmemorywintbl*>(tbl), slot, offsetof(windat, pid)),
+                             __ATOMIC_ACQUIRE));
+}

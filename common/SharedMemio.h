@@ -65,3 +65,5 @@ void WinTbl_Reset(sharedmemorywintbl* tbl);
 void WinTbl_Register(sharedmemorywintbl* tbl, int slot, unsigned long window);
 // Reads a peer's window; 0 when the slot is out of range or empty.
 unsigned long WinTbl_Window(const sharedmemorywintbl* tbl, int slot);
+// Reads the process id registered in a slot; 0 when out of range.
+int WinTbl_Pid(const sharedmemorywintbl* tbl, int slot);

@@ -251,6 +251,25 @@ int User_Info_Put(const char* dir, const user_tbl* t) {
 // ---- life cycle ----
 
 namespace {
+// Keeps a damaged file for inspection under "<name>.bad", or ".bad.1",
+// ".bad.2", ... when earlier ones are there: link() never replaces a name.
+void set_aside(const char* dir, const char* name) {
+  char path[PATH_MAX_LEN + 1];
+  if (!make_path(dir, name, path)) return;
+  for (int k = 0; k < 1000; ++k) {
+    char aside[PATH_MAX + 32];
+    if (k == 0) snprintf(aside, sizeof aside, "%s.bad", path);
+    else snprintf(aside, sizeof aside, "%s.bad.%d", path, k);
+    if (link(path, aside) == 0) {
+      unlink(path);
+      return;
+    }
+    if (errno == EEXIST || access(aside, F_OK) == 0) continue;
+    rename(path, aside);  // a file system without hard links
+    return;
+  }
+}
+
 int create_user_system(const char* dir, const system_set_tbl& defaults, user_system_tbl* out) {
   *out = defaults;
   memset(out->cTident, 0, sizeof out->cTident);
@@ -281,14 +300,11 @@ int Settings_Load(const char* cwd, Settings* s) {
   } else if (User_System_Info_Get(data, &s->user_sys) != 0) {
     // A damaged user file is set aside and rebuilt from the defaults, so the
     // unit always starts with usable settings.
-    char bad[PATH_MAX_LEN + 1], aside[PATH_MAX + 16];
-    if (make_path(data, USER_SYSTEM_FILE, bad)) {
-      snprintf(aside, sizeof aside, "%s.bad", bad);
-      rename(bad, aside);
-    }
+    set_aside(data, USER_SYSTEM_FILE);
     if (create_user_system(data, s->defaults, &s->user_sys) != 0) return sw_fail(P_SETTINGS, 3, "usersys");
   }
   if (User_File_Stat(data) != 0 || User_Info_Get(data, &s->user) != 0) {
+    if (User_File_Stat(data) == 0) set_aside(data, USER_FILE);  // damaged: kept
     if (create_user(data, &s->user) != 0) return sw_fail(P_SETTINGS, 4, "user");
   }
   return 0;

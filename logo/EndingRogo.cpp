@@ -2,7 +2,9 @@
 // picture, asks the controller to terminate (0x20 to 0x11), waits for its
 // answer (0x21) for at most 60 s, keeps the picture two more seconds and
 // removes the shared process directory as the system's very last act.
-#include <time.h>
+// A controller slot whose process has ended counts as no controller: the
+// directory is removed at once; so it is when the controller dies while
+// the logo waits for its answer.
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,15 +15,10 @@
 
 namespace {
 
-enum : uint8_t { POS_REQ = 4, POS_LOOP = 5, POS_END = 6 };
-enum : uint8_t { ID_NOCTRL = 0x4D, ID_TIMEOUT = 0x4C, ID_UNEXPECTED = 0x4F, ID_SHM = 0x13 };
+enum : uint8_t { POS_REQ = 4, POS_END = 6 };
+enum : uint8_t { ID_NOCTRL = 0x4D, ID_UNEXPECTED = 0x4F, ID_SHM = 0x13 };
 
 constexpr long ENDING_HOLD_MS = 2000;  // the picture stays up after the answer
-
-void sleep_ms(long ms) {
-  struct timespec ts{ms / 1000, (ms % 1000) * 1000000L};
-  while (nanosleep(&ts, &ts) != 0) {}
-}
 
 // Removes the window, closes the display, detaches and removes the process
 // directory.
@@ -59,39 +56,24 @@ int main() {
     return -1;
   }
 
-  // EndingRogo_Term_Req_Send: no controller, nothing to wait for.
+  // EndingRogo_Term_Req_Send: no controller (never registered, or its
+  // process has ended), nothing to wait for.
   Window ctrl = Logo_Ctrl_Window(&p);
-  if (!ctrl) {
+  if (!ctrl || Task_Peer_State(p.dir, WIN_SLOT_CTRL) != PEER_ALIVE) {
     char msg[4];
     snprintf(msg, sizeof msg, "%02x", TID_CTRL);
     Logo_Log(&p, POS_REQ, 0, ID_NOCTRL, msg);
     EndingRogo_End(&p);
     return -1;
   }
+  p.unexpected_ident = ID_UNEXPECTED;
   Logo_Send(&p, ctrl, EV_TERM_REQ, TID_CTRL);
   Logo_Timer_Set(&p, LOGO_SAFETY_S);
 
   // EndingRogo_MainLoop
-  for (;;) {
-    zb410q_event ev;
-    Logo_Next_Event(&p, &ev);
-    if (ev.ucEid == EV_TERM_ANS && ev.ucSid == TID_CTRL) {
-      Logo_Timer_Cancel(&p);
-      break;
-    }
-    if (ev.ucEid == EV_TIMEOUT && ev.ucSid == TID_ENDING) {
-      Logo_Timer_Cancel(&p);
-      Logo_Log(&p, POS_LOOP, 0, ID_TIMEOUT, nullptr);
-      break;
-    }
-    char msg[12];
-    snprintf(msg, sizeof msg, "%02x%02x%02x%02x", ev.ucEid, ev.ucSeq, ev.ucDid, ev.ucSid);
-    const int keep = p.exit_code;  // an unexpected event is only noted
-    Logo_Log(&p, POS_LOOP, 1, ID_UNEXPECTED, msg);
-    p.exit_code = keep;
-  }
+  Logo_Run(&p, Ending_Table, Ending_EvMap, 2);
 
-  sleep_ms(ENDING_HOLD_MS);
+  if (!p.ctrl_gone) Task_Sleep_Ms(ENDING_HOLD_MS);
   if (EndingRogo_End(&p) != 0) p.exit_code = -1;
   return p.exit_code;
 }

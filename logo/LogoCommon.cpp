@@ -1,8 +1,6 @@
 #include "logo/LogoCommon.h"
 
 #include <X11/Xutil.h>
-#include <poll.h>
-#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,8 +12,17 @@
 #include "platform/TimeScale.h"
 
 namespace {
-enum : uint8_t { POS_START = 1, POS_LOOP = 5, POS_HANDLER = 7, POS_TSET = 8, POS_TCANCEL = 9 };
-enum : uint8_t { ID_SYSTBL = 0x41, ID_SHM = 0x13, ID_TIMER = 0x17, ID_SEND = 0x45, ID_XLIB = 0x35 };
+enum : uint8_t { POS_START = 1, POS_LOOP = 5 };
+enum : uint8_t { ID_SYSTBL = 0x41, ID_SHM = 0x13, ID_SEND = 0x45, ID_XLIB = 0x35 };
+
+// Expose on the picture window: repaint only the exposed rectangle.
+void repaint(void* ctx, XEvent* xev) {
+  auto* p = static_cast<logo_prog*>(ctx);
+  if (xev->type != Expose || xev->xexpose.window != p->win || !p->pix) return;
+  XCopyArea(p->M_Disp, p->pix, p->win, p->gc, xev->xexpose.x, xev->xexpose.y, unsigned(xev->xexpose.width),
+            unsigned(xev->xexpose.height), xev->xexpose.x, xev->xexpose.y);
+  XFlush(p->M_Disp);
+}
 }  // namespace
 
 void Logo_Log(logo_prog* p, uint8_t pos1, uint8_t pos2, uint8_t ident, const char* msg, int err) {
@@ -43,11 +50,7 @@ int Logo_Init(logo_prog* p) {
     return 1;
   }
   p->time_scale = TimeScale_Load(p->cCwd);
-  p->tfd = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
-  if (p->tfd < 0) {
-    Logo_Log(p, POS_START, 3, ID_TIMER, nullptr, errno);
-    return 1;
-  }
+  Task_Init(&p->rt, p->tid, nullptr, 0, p->dir);
   return 0;
 }
 
@@ -60,6 +63,10 @@ int Logo_Window(logo_prog* p, char** xpm) {
   }
   Display* d = p->M_Disp;
   p->win = XCreateSimpleWindow(d, DefaultRootWindow(d), p->x, p->y, unsigned(p->width), unsigned(p->height), 0, 0, 0);
+  p->rt.dpy = d;
+  p->rt.win = p->win;
+  p->rt.on_xevent = repaint;
+  p->rt.ctx = p;
   WinTbl_Register(p->dir, p->slot, p->win);
   XGCValues gcv{};
   gcv.graphics_exposures = True;
@@ -88,13 +95,12 @@ int Logo_Window(logo_prog* p, char** xpm) {
 
 Window Logo_Ctrl_Window(const logo_prog* p) {
   unsigned long w = WinTbl_Window(p->dir, WIN_SLOT_CTRL);
-  return (w == 0 || w == 0xFFFFFFFFul) ? 0 : Window(w);
+  return Bus_Window_Valid(w) ? Window(w) : 0;
 }
 
 int Logo_Send(logo_prog* p, Window to, uint8_t eid, uint8_t did) {
-  const uint8_t seq = 0;
   uint8_t dat[EVENT_PAYLOAD] = {0};
-  if (ApiClient_Event_Send(p->M_Disp, to, eid, &seq, did, p->tid, dat) != 0) {
+  if (Bus_Send(p->M_Disp, to, eid, 0, did, p->tid, dat) != 0) {
     Logo_Log(p, POS_LOOP, 1, ID_SEND, nullptr);
     return 1;
   }
@@ -106,55 +112,41 @@ int Logo_Send(logo_prog* p, Window to, uint8_t eid, uint8_t did) {
 }
 
 int Logo_Timer_Set(logo_prog* p, int seconds) {
-  struct itimerspec its{};
-  long ms = TimeScale_Ms(p->time_scale, seconds);
-  its.it_value.tv_sec = ms / 1000;
-  its.it_value.tv_nsec = (ms % 1000) * 1000000L;
-  if (timerfd_settime(p->tfd, 0, &its, nullptr) != 0) {
-    Logo_Log(p, POS_TSET, 0, ID_TIMER, nullptr, errno);
-    return 1;
-  }
+  Task_Arm(&p->rt, TimeScale_Ms(p->time_scale, seconds));
   return 0;
 }
 
 int Logo_Timer_Cancel(logo_prog* p) {
-  struct itimerspec its{};
-  if (p->tfd >= 0 && timerfd_settime(p->tfd, 0, &its, nullptr) != 0) {
-    Logo_Log(p, POS_TCANCEL, 0, ID_TIMER, nullptr, errno);
-    return 1;
-  }
+  Task_Arm(&p->rt, 0);
   return 0;
 }
 
-void Logo_Next_Event(logo_prog* p, zb410q_event* ev) {
-  Display* d = p->M_Disp;
-  for (;;) {
-    while (XPending(d) > 0) {
-      XEvent xev;
-      XNextEvent(d, &xev);
-      if (xev.type == Expose && xev.xexpose.window == p->win && p->pix) {
-        // Repaint only the exposed rectangle from the pixmap.
-        XCopyArea(d, p->pix, p->win, p->gc, xev.xexpose.x, xev.xexpose.y, unsigned(xev.xexpose.width),
-                  unsigned(xev.xexpose.height), xev.xexpose.x, xev.xexpose.y);
-        XFlush(d);
-        continue;
-      }
-      if (xev.type != ClientMessage) continue;
-      if (ApiClient_Event_Recv(&xev, reinterpret_cast<uint8_t*>(ev)) == 0) return;
-      Logo_Log(p, POS_LOOP, 2, 0x38, nullptr);
+void Logo_Run(logo_prog* p, const st_table<logo_prog>& table, const task_evmap* map, size_t rows) {
+  Task_Tick(&p->rt, LOGO_PEER_CHECK_MS);
+  while (p->bState != LST_ENDED) {
+    zb410q_event ev;
+    int n = -1;
+    switch (Task_Next(&p->rt, &ev)) {
+      case TASK_EVENT:
+      case TASK_TIMEOUT:
+        n = Task_Map(map, rows, ev.ucSid, ev.ucEid);
+        if (n < 0) {
+          char msg[12];
+          snprintf(msg, sizeof msg, "%02x%02x%02x%02x", ev.ucEid, ev.ucSeq, ev.ucDid, ev.ucSid);
+          const int keep = p->exit_code;  // an unexpected event is only noted
+          Logo_Log(p, POS_LOOP, 1, p->unexpected_ident, msg);
+          p->exit_code = keep;
+        }
+        break;
+      case TASK_TICK:
+        if (Task_Peer_State(p->dir, WIN_SLOT_CTRL) == PEER_GONE) n = LEV_CTRL_GONE;
+        break;
+      default:
+        break;
     }
-    struct pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {p->tfd, POLLIN, 0}};
-    if (poll(fds, 2, -1) < 0) continue;
-    if (fds[1].revents & POLLIN) {
-      uint64_t n = 0;
-      if (read(p->tfd, &n, sizeof n) == ssize_t(sizeof n) && n) {
-        const uint8_t seq = 0;
-        if (ApiClient_Event_Send(d, p->win, EV_TIMEOUT, &seq, p->tid, p->tid, nullptr) != 0)
-          Logo_Log(p, POS_HANDLER, 0, ID_SEND, nullptr);
-      }
-    }
-    if (fds[0].revents & (POLLHUP | POLLERR)) XPending(d);  // ends via the X I/O error handler
+    if (n >= 0) table.Step(p, &p->bState, n);
   }
+  Task_Tick(&p->rt, 0);
 }
 
 void Logo_Free_Picture(logo_prog* p) {
@@ -173,7 +165,7 @@ int Logo_Detach(logo_prog* p) {
     rc = 1;
   }
   p->dir = nullptr;
-  if (p->tfd >= 0) close(p->tfd);
-  p->tfd = -1;
+  p->rt.dir = nullptr;
+  Task_Arm(&p->rt, 0);
   return rc;
 }

@@ -3,7 +3,6 @@
 // controller (0x01 to 0x11) and stays until the controller's terminate request
 // (0x20 from 0x11), which it answers (0x21).  60 s without that request end it
 // with -1; so does a controller that does not register within 5 s.
-#include <time.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -17,8 +16,8 @@
 
 namespace {
 
-enum : uint8_t { POS_IDLE = 4, POS_LOOP = 5, POS_ANS = 6 };
-enum : uint8_t { ID_NOCTRL = 0x4D, ID_TIMEOUT = 0x4C, ID_UNEXPECTED = 0x48 };
+enum : uint8_t { POS_IDLE = 4, POS_ANS = 6 };
+enum : uint8_t { ID_NOCTRL = 0x4D, ID_UNEXPECTED = 0x48 };
 
 constexpr int OPENING_SLOTS = 8;
 constexpr int OPENING_SHOWN = 6;
@@ -39,11 +38,6 @@ void opening_slot6(opening_xpm* x) {
   for (auto& s : x->text) x->lines.push_back(s.data());
 }
 
-void sleep_ms(long ms) {
-  struct timespec ts{ms / 1000, (ms % 1000) * 1000000L};
-  while (nanosleep(&ts, &ts) != 0) {}
-}
-
 [[noreturn]] void end(logo_prog* p) {
   Logo_Free_Picture(p);
   Logo_Detach(p);
@@ -58,7 +52,7 @@ int main() {
   p.title = "Opening";
   p.tid = TID_OPENING;
   p.slot = WIN_SLOT_OPENING;
-  bool term_req = false;  // Opening_Term_Req_Flag
+  p.unexpected_ident = ID_UNEXPECTED;
 
   if (Logo_Init(&p) != 0) {
     fputs(Error_Log_StartupText(p.name, &p.log).c_str(), stdout);
@@ -80,7 +74,7 @@ int main() {
 
   // OpeningRogo_Idol_Ind_Send: wait up to 5 s for the controller's window.
   Window ctrl = 0;
-  for (int i = 0; i < 10 && !(ctrl = Logo_Ctrl_Window(&p)); ++i) sleep_ms(500);
+  for (int i = 0; i < 10 && !(ctrl = Logo_Ctrl_Window(&p)); ++i) Task_Sleep_Ms(500);
   if (!ctrl) {
     char msg[4];
     snprintf(msg, sizeof msg, "%02x", TID_CTRL);
@@ -91,27 +85,10 @@ int main() {
   Logo_Timer_Set(&p, LOGO_SAFETY_S);
 
   // OpeningRogo_MainLoop
-  for (;;) {
-    zb410q_event ev;
-    Logo_Next_Event(&p, &ev);
-    if (ev.ucEid == EV_TERM_REQ && ev.ucSid == TID_CTRL) {
-      term_req = true;
-      Logo_Timer_Cancel(&p);
-      break;
-    }
-    if (ev.ucEid == EV_TIMEOUT && ev.ucSid == TID_OPENING) {
-      Logo_Log(&p, POS_LOOP, 0, ID_TIMEOUT, nullptr);
-      break;
-    }
-    char msg[12];
-    snprintf(msg, sizeof msg, "%02x%02x%02x%02x", ev.ucEid, ev.ucSeq, ev.ucDid, ev.ucSid);
-    const int keep = p.exit_code;  // an unexpected event is only noted
-    Logo_Log(&p, POS_LOOP, 1, ID_UNEXPECTED, msg);
-    p.exit_code = keep;
-  }
+  Logo_Run(&p, Opening_Table, Opening_EvMap, 2);
 
   // OpeningRogo_Term_Ans_Send
-  if (term_req) {
+  if (p.term_req) {
     Window c = Logo_Ctrl_Window(&p);
     if (!c) Logo_Log(&p, POS_ANS, 0, ID_NOCTRL, nullptr);
     else Logo_Send(&p, c, EV_TERM_ANS, TID_CTRL);

@@ -1,9 +1,24 @@
 // Export and import of a full log (5000 QSOs) in each format.
+//
+// Also the timing side of bench/logbook_adif.sh, which runs the reference
+// reader on the same file in the same run:
+//   bench_logbook --evict FILE   drop FILE from the page cache
+//   bench_logbook --cold FILE    read and parse once in this fresh process, ms
+//   bench_logbook --read FILE    only read it once, ms (after --evict: the
+//                                disk's share of a cold load)
+//   bench_logbook --warm FILE    parse the text in memory 31 times: best and
+//                                median ms
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "ctrlmain/logbook/LogConvert.h"
 #include "ctrlmain/logbook/LogFormat.h"
@@ -79,4 +94,81 @@ void Import(benchmark::State& st) {
 
 BENCHMARK(Export)->Arg(FMT_ADIF)->Arg(FMT_TEXT)->Arg(FMT_CSV)->Arg(FMT_CABRILLO)->Unit(benchmark::kMillisecond);
 BENCHMARK(Import)->Arg(FMT_ADIF)->Arg(FMT_TEXT)->Arg(FMT_CSV)->Arg(FMT_CABRILLO)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+namespace {
+
+double now_ms() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// As a load does it: the size first, then the whole file in one buffer.
+bool read_all(const char* path, std::string* out) {
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    close(fd);
+    return false;
+  }
+  out->resize(size_t(st.st_size));
+  size_t done = 0;
+  while (done < out->size()) {
+    ssize_t n = read(fd, out->data() + done, out->size() - done);
+    if (n <= 0) break;
+    done += size_t(n);
+  }
+  close(fd);
+  out->resize(done);
+  return done == size_t(st.st_size);
+}
+
+int file_mode(const char* mode, const char* path) {
+  if (strcmp(mode, "--evict") == 0) {
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 1;
+    fdatasync(fd);
+    int r = posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    close(fd);
+    return r == 0 ? 0 : 1;
+  }
+  zb410q_rog_list_tbl* l = LogBook_AllocList();
+  std::string text;
+  double ms = 0;
+  if (strcmp(mode, "--cold") == 0 || strcmp(mode, "--read") == 0) {
+    double t0 = now_ms();
+    if (!read_all(path, &text)) return 1;
+    if (mode[2] == 'c') SetStructADIF(text, l);
+    ms = now_ms() - t0;
+  } else {
+    if (!read_all(path, &text)) return 1;
+    for (int i = 0; i < 5; ++i) SetStructADIF(text, l);
+    std::vector<double> t;
+    for (int i = 0; i < 31; ++i) {
+      double t0 = now_ms();
+      SetStructADIF(text, l);
+      t.push_back(now_ms() - t0);
+    }
+    std::sort(t.begin(), t.end());
+    ms = t[0];
+    printf("%.4f %u %.4f\n", ms, unsigned(l->ulCount), t[t.size() / 2]);
+    LogBook_FreeList(l);
+    return 0;
+  }
+  printf("%.4f %u\n", ms, unsigned(l->ulCount));
+  LogBook_FreeList(l);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && argv[1][0] == '-' && argv[1][1] == '-' &&
+      (!strcmp(argv[1], "--evict") || !strcmp(argv[1], "--cold") || !strcmp(argv[1], "--warm") ||
+       !strcmp(argv[1], "--read")))
+    return file_mode(argv[1], argv[2]);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

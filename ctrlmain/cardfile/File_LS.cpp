@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -32,6 +33,26 @@ void log_sys(uint8_t op, uint8_t step, int err) { Log_Errno(MOD, MOD, op, step, 
 void log_arg(uint8_t op, uint8_t step, const char* what) { Log_Sw(MOD, MOD, op, step, LOG_ID_RANGE, what); }
 
 bool is_dot(const char* n) { return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)); }
+
+// Temporary files of a save: ".sctmp" + six characters, renamed into place
+// when the data is on disk.  One that has not been written to for a while was
+// left by an interrupted save and is removed.
+constexpr char kTmpPrefix[] = ".sctmp";
+constexpr time_t kTmpStaleSec = 60;
+bool is_tmp(const char* n) { return strncmp(n, kTmpPrefix, sizeof kTmpPrefix - 1) == 0; }
+
+// Removes the entry when it is a stale temporary file; true when the entry is
+// a temporary file (stale or not), which never counts as a file of the folder.
+bool sweep_tmp(int dfd, const char* n) {
+  if (!is_tmp(n)) return false;
+  struct stat st;
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  if (fstatat(dfd, n, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+      now.tv_sec - st.st_mtime >= kTmpStaleSec)
+    unlinkat(dfd, n, 0);
+  return true;
+}
 
 void sleep_ms(long ms) {
   struct timespec ts{ms / 1000, (ms % 1000) * 1000000L};
@@ -177,13 +198,14 @@ int File_LS_Get_FileList(uint8_t* result, zb410q_file_ls_info_tbl* t, zb410q_fil
     return finish(result, code);
   }
   while (struct dirent* e = readdir(d)) {
-    if (is_dot(e->d_name) || e->d_name[0] == '.') continue;  // hidden and temporary files
+    if (is_dot(e->d_name) || sweep_tmp(dirfd(d), e->d_name) || e->d_name[0] == '.') continue;
     if (list->ulFileListNum >= uint32_t(FLS_MAX_ENTRIES)) break;
     if (strlen(e->d_name) > size_t(FLS_NAME_MAX)) continue;
-    // Status only: the file is not opened.
+    // Status only: the file is not opened.  Only plain files are listed (a
+    // FIFO, device or link named like a log is nothing to load).
     struct stat st;
     if (fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (S_ISDIR(st.st_mode)) continue;
+    if (!S_ISREG(st.st_mode)) continue;
     uint32_t i = list->ulFileListNum++;
     sidecar::copy_field(list->cFileName[i], sizeof list->cFileName[i], e->d_name);
     list->ulFileTime[i] = uint32_t(st.st_mtime);
@@ -238,7 +260,7 @@ int File_LS_Save_ProvideFunc(uint8_t* result, const char* name, const void* data
     bool exists = false;
     if (d) {
       while (struct dirent* e = readdir(d)) {
-        if (is_dot(e->d_name)) continue;
+        if (is_dot(e->d_name) || sweep_tmp(dfd, e->d_name)) continue;
         if (strcmp(e->d_name, name) == 0) exists = true;
         ++count;
       }
@@ -246,7 +268,8 @@ int File_LS_Save_ProvideFunc(uint8_t* result, const char* name, const void* data
     } else if (cfd >= 0) {
       close(cfd);
     }
-    if (!exists && count >= FLS_MAX_ENTRIES) {
+    // Refused only when the folder already holds more than the limit.
+    if (!exists && count > FLS_MAX_ENTRIES) {
       log_arg(OP_SAVE, 4, "entries");
       close(dfd);
       code = FLS_TOO_MANY;
@@ -255,7 +278,7 @@ int File_LS_Save_ProvideFunc(uint8_t* result, const char* name, const void* data
     }
   }
 
-  std::string tmp = folder + ".sctmpXXXXXX";
+  std::string tmp = folder + kTmpPrefix + "XXXXXX";
   int fd = mkostemp(tmp.data(), O_CLOEXEC);
   if (fd < 0) {
     int e = errno;
@@ -342,7 +365,9 @@ int with_folder(uint8_t* result, const char* name, zb410q_file_ls_info_tbl* t, F
 
 // Reads the file: at most cap bytes (exact: exactly cap bytes).
 uint8_t read_file(int dfd, const char* name, void* buf, size_t cap, size_t* length, bool exact) {
-  int fd = openat(dfd, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  // Non-blocking so that a FIFO or device named like a file cannot stop the
+  // caller; anything but a plain file is refused below.
+  int fd = openat(dfd, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) {
     if (errno != ENOENT) log_sys(OP_LOAD, 5, errno);
     return FLS_OPEN;

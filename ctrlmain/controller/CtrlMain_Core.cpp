@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/SharedMemio.h"
+#include "common/TaskRuntime.h"
 
 namespace {
 
@@ -64,73 +65,120 @@ int thread_start(ctrl_tbl* t, int which) {
 constexpr int S = CTRL_SUPERVISE_S;
 
 }  // namespace
-
 // ---- the matrix -----------------------------------------------------------
 
-#define REJ(s) {CtrlMain_Method_Reject, s}
+namespace {
+constexpr uint64_t T = uint64_t(1) << CEV_TIMEOUT;  // the action arms the supervision timer
+bool no_sio(const ctrl_tbl* t) { return !t->bSioCreated; }
+}  // namespace
+
+#define REJ {CA_REJECT, ST_KEEP}
 // One row per state; columns are the event numbers:
 //   0 opening up       1 opening failed   2 opening stopped
 //   3 display up       4 display failed   5 display stopped   6 status answer
 //   7 serial up        8 serial failed    9 serial stopped
 //  10 shutdown req    11 ending failed   12 timeout
-const ctrl_cell Ctrl_Matrix[CTRL_STATES][CTRL_EVENTS] = {
+const st_cell Ctrl_Matrix[CTRL_STATES][CTRL_EVENTS] = {
     /* 0 waiting for the opening logo */
-    {{CtrlMain_Method_IndMain_Wakeup, 1}, {CtrlMain_Method_Timer_Opening_Term_Send, 7}, REJ(0),
-     REJ(0), REJ(0), REJ(0), REJ(0),
-     REJ(0), REJ(0), REJ(0),
-     {CtrlMain_Method_Timer_Ending_Ans_Opening_Term_Send, 7}, REJ(0),
-     {CtrlMain_Method_Timeout_Term_Send, 7}},
+    {{CA_INDMAIN_WAKEUP, 1}, {CA_TIMER_OPENING_TERM_SEND, 7}, REJ,
+     REJ, REJ, REJ, REJ,
+     REJ, REJ, REJ,
+     {CA_TIMER_ENDING_ANS_OPENING_TERM_SEND, 7}, REJ,
+     {CA_TIMEOUT_TERM_SEND, 7}},
     /* 1 starting the display manager */
-    {REJ(1), {CtrlMain_Method_Timer_IndMain_Term_Send, 6}, REJ(1),
-     {CtrlMain_Method_SioMain_Wakeup, 2}, {CtrlMain_Method_Timer_Reject, 4}, REJ(1), REJ(1),
-     REJ(1), REJ(1), REJ(1),
-     {CtrlMain_Method_IndMain_Term_Send, 6}, REJ(1),
-     {CtrlMain_Method_Timeout_Term_Send, 6}},
+    {REJ, {CA_TIMER_INDMAIN_TERM_SEND, 6}, REJ,
+     {CA_SIOMAIN_WAKEUP, 2}, {CA_TIMER_REJECT, 4}, REJ, REJ,
+     REJ, REJ, REJ,
+     {CA_INDMAIN_TERM_SEND, 6}, REJ,
+     {CA_TIMEOUT_TERM_SEND, 6}},
     /* 2 starting the serial link */
-    {REJ(2), {CtrlMain_Method_Timer_SioMain_Term_Send, 5}, REJ(2),
-     REJ(2), {CtrlMain_Method_Timer_Reject, 4}, REJ(2), REJ(2),
-     {CtrlMain_Method_IndMain_Stat_Send, 3}, {CtrlMain_Method_Timer_Reject, 4}, REJ(2),
-     {CtrlMain_Method_SioMain_Term_Send, 5}, REJ(2),
-     {CtrlMain_Method_Timeout_Term_Send, 5}},
+    {REJ, {CA_TIMER_SIOMAIN_TERM_SEND, 5}, REJ,
+     REJ, {CA_TIMER_REJECT, 4}, REJ, REJ,
+     {CA_INDMAIN_STAT_SEND, 3}, {CA_TIMER_REJECT, 4}, REJ,
+     {CA_SIOMAIN_TERM_SEND, 5}, REJ,
+     {CA_TIMEOUT_TERM_SEND, 5}},
     /* 3 running */
-    {REJ(3), {CtrlMain_Method_Timer_Reject, 4}, {CtrlMain_Method_Timer_Cancel_Reject, 3},
-     REJ(3), {CtrlMain_Method_Timer_Reject, 4}, REJ(3), {CtrlMain_Method_Opening_Term_Send, 3},
-     REJ(3), {CtrlMain_Method_Timer_Reject, 4}, REJ(3),
-     {CtrlMain_Method_SioMain_Term_Send, 5}, REJ(3),
-     {CtrlMain_Method_Timeout_Term_Send, 4}},
-    /* 4 failure hold */
-    {REJ(4), REJ(4), REJ(4),
-     REJ(4), REJ(4), REJ(4), REJ(4),
-     REJ(4), REJ(4), REJ(4),
-     {CtrlMain_Method_SioMain_Term_Send, 5}, REJ(4),
-     {CtrlMain_Method_SioInd_Term_Send, 5}},
+    {REJ, {CA_TIMER_REJECT, 4}, {CA_TIMER_CANCEL_REJECT, 3},
+     REJ, {CA_TIMER_REJECT, 4}, REJ, {CA_OPENING_TERM_SEND, 3},
+     REJ, {CA_TIMER_REJECT, 4}, REJ,
+     {CA_SIOMAIN_TERM_SEND, 5}, REJ,
+     {CA_TIMEOUT_TERM_SEND, 4}},
+    /* 4 failure hold; at its end, without a serial link, straight to stopping the display */
+    {REJ, REJ, REJ,
+     REJ, REJ, REJ, REJ,
+     REJ, REJ, REJ,
+     {CA_SIOMAIN_TERM_SEND, 5}, REJ,
+     {CA_SIOIND_TERM_SEND, 5, CG_NO_SIO, 6}},
     /* 5 stopping the serial link */
-    {REJ(5), REJ(5), REJ(5),
-     REJ(5), REJ(5), REJ(5), REJ(5),
-     REJ(5), REJ(5), {CtrlMain_Method_T3CT2S_IndMain_TermSend, 6},
-     REJ(5), REJ(5),
-     {CtrlMain_Method_Timeout_Term_Send, 6}},
+    {REJ, REJ, REJ,
+     REJ, REJ, REJ, REJ,
+     REJ, REJ, {CA_T3CT2S_INDMAIN_TERMSEND, 6},
+     REJ, REJ,
+     {CA_TIMEOUT_TERM_SEND, 6}},
     /* 6 stopping the display manager */
-    {REJ(6), REJ(6), REJ(6),
-     REJ(6), REJ(6), {CtrlMain_Method_Ending_Ans_Send, 99}, REJ(6),
-     REJ(6), REJ(6), REJ(6),
-     REJ(6), REJ(6),
-     {CtrlMain_Method_Ending_Ans_Send, 99}},
+    {REJ, REJ, REJ,
+     REJ, REJ, {CA_ENDING_ANS_SEND, 99}, REJ,
+     REJ, REJ, REJ,
+     REJ, REJ,
+     {CA_ENDING_ANS_SEND, 99}},
     /* 7 stopping the opening logo after a start-up failure */
-    {REJ(7), REJ(7), {CtrlMain_Method_Timer_Cancel_Reject, 99},
-     REJ(7), REJ(7), REJ(7), REJ(7),
-     REJ(7), REJ(7), REJ(7),
-     REJ(7), REJ(7),
-     {CtrlMain_Method_Reject, 99}},
+    {REJ, REJ, {CA_TIMER_CANCEL_REJECT, 99},
+     REJ, REJ, REJ, REJ,
+     REJ, REJ, REJ,
+     REJ, REJ,
+     {CA_REJECT, 99}},
 };
 #undef REJ
+
+namespace {
+constexpr st_action<ctrl_tbl> kCtrlActions[CTRL_ACTS] = {
+    {"CtrlMain_Method_Reject", CtrlMain_Method_Reject, 0},
+    {"CtrlMain_Method_IndMain_Wakeup", CtrlMain_Method_IndMain_Wakeup, T},
+    {"CtrlMain_Method_SioMain_Wakeup", CtrlMain_Method_SioMain_Wakeup, T},
+    {"CtrlMain_Method_IndMain_Stat_Send", CtrlMain_Method_IndMain_Stat_Send, T},
+    {"CtrlMain_Method_Opening_Term_Send", CtrlMain_Method_Opening_Term_Send, T},
+    {"CtrlMain_Method_Timer_Cancel_Reject", CtrlMain_Method_Timer_Cancel_Reject, 0},
+    {"CtrlMain_Method_Timer_Reject", CtrlMain_Method_Timer_Reject, T},
+    {"CtrlMain_Method_Timer_Opening_Term_Send", CtrlMain_Method_Timer_Opening_Term_Send, T},
+    {"CtrlMain_Method_Timer_Ending_Ans_Opening_Term_Send", CtrlMain_Method_Timer_Ending_Ans_Opening_Term_Send, T},
+    {"CtrlMain_Method_Timer_IndMain_Term_Send", CtrlMain_Method_Timer_IndMain_Term_Send, T},
+    {"CtrlMain_Method_IndMain_Term_Send", CtrlMain_Method_IndMain_Term_Send, T},
+    {"CtrlMain_Method_Timer_SioMain_Term_Send", CtrlMain_Method_Timer_SioMain_Term_Send, T},
+    {"CtrlMain_Method_SioMain_Term_Send", CtrlMain_Method_SioMain_Term_Send, T},
+    {"CtrlMain_Method_T3CT2S_IndMain_TermSend", CtrlMain_Method_T3CT2S_IndMain_TermSend, T},
+    {"CtrlMain_Method_SioInd_Term_Send", CtrlMain_Method_SioInd_Term_Send, T},
+    {"CtrlMain_Method_Timeout_Term_Send", CtrlMain_Method_Timeout_Term_Send, T},
+    {"CtrlMain_Method_Ending_Ans_Send", CtrlMain_Method_Ending_Ans_Send, 0},
+};
+constexpr st_guard<ctrl_tbl> kCtrlGuards[CTRL_GUARDS] = {{"none", nullptr}, {"no serial link", no_sio}};
+constexpr int16_t kCtrlFinals[] = {CST_FINISHED};
+
+// (source task, event id) -> event number.
+constexpr task_evmap kCtrlEvMap[] = {
+    {TID_OPENING, EV_IDOL_IND, CEV_OPENING_UP},    {TID_OPENING, EV_ERROR_IND, CEV_OPENING_FAIL},
+    {TID_OPENING, EV_TERM_ANS, CEV_OPENING_STOPPED},
+    {TID_IND, EV_IDOL_IND, CEV_IND_UP},            {TID_IND, EV_ERROR_IND, CEV_IND_FAIL},
+    {TID_IND, EV_TERM_ANS, CEV_IND_STOPPED},       {TID_IND, EV_STAT_ANS, CEV_IND_STAT_ANS},
+    {TID_SIO, EV_IDOL_IND, CEV_SIO_UP},            {TID_SIO, EV_ERROR_IND, CEV_SIO_FAIL},
+    {TID_SIO, EV_TERM_ANS, CEV_SIO_STOPPED},
+    {TID_SIO_SEND, EV_IDOL_IND, CEV_SIO_UP},       {TID_SIO_SEND, EV_ERROR_IND, CEV_SIO_FAIL},
+    {TID_SIO_SEND, EV_TERM_ANS, CEV_SIO_STOPPED},
+    {TID_SIO_RECV, EV_IDOL_IND, CEV_SIO_UP},       {TID_SIO_RECV, EV_ERROR_IND, CEV_SIO_FAIL},
+    {TID_SIO_RECV, EV_TERM_ANS, CEV_SIO_STOPPED},
+    {TID_ENDING, EV_TERM_REQ, CEV_ENDING_REQ},     {TID_ENDING, EV_ERROR_IND, CEV_ENDING_FAIL},
+    {TID_CTRL, EV_TIMEOUT, CEV_TIMEOUT},
+};
+}  // namespace
+
+const st_table<ctrl_tbl> Ctrl_Table("Ctrl_Matrix", Ctrl_Matrix, kCtrlActions, kCtrlGuards, kCtrlFinals, T,
+                                    CST_WAIT_OPENING, T);
+static const st_registrar reg_ctrl(Ctrl_Table);
 
 // ---- table, mapping, timer ------------------------------------------------
 
 void CtrlMain_Core_Init(ctrl_tbl* t, const char* cwd, double time_scale, const ctrl_ports& ports,
                         sdebug_tbl* trace) {
   memset(t, 0, sizeof *t);
-  memcpy(t->matrix, Ctrl_Matrix, sizeof t->matrix);
   t->dTimeScale = time_scale > 0 ? time_scale : 1.0;
   if (cwd) sidecar::copy_field(t->cCwd, sizeof t->cCwd, cwd);
   t->ports = ports;
@@ -157,36 +205,7 @@ void CtrlMain_Trace(ctrl_tbl* t, const char* caption, const void* data, int len)
 
 int CtrlMain_Ev_Set(ctrl_tbl* t) {
   const uint8_t sid = t->stEvent.ucSid, eid = t->stEvent.ucEid;
-  int16_t n = -1;
-  switch (sid) {
-    case TID_OPENING:
-      n = eid == EV_IDOL_IND ? CEV_OPENING_UP : eid == EV_ERROR_IND ? CEV_OPENING_FAIL
-        : eid == EV_TERM_ANS ? CEV_OPENING_STOPPED : -1;
-      break;
-    case TID_IND:
-      n = eid == EV_IDOL_IND ? CEV_IND_UP : eid == EV_ERROR_IND ? CEV_IND_FAIL
-        : eid == EV_TERM_ANS ? CEV_IND_STOPPED : eid == EV_STAT_ANS ? CEV_IND_STAT_ANS : -1;
-      break;
-    case TID_SIO:
-    case TID_SIO_SEND:
-    case TID_SIO_RECV:
-      n = eid == EV_IDOL_IND ? CEV_SIO_UP : eid == EV_ERROR_IND ? CEV_SIO_FAIL
-        : eid == EV_TERM_ANS ? CEV_SIO_STOPPED : -1;
-      break;
-    case TID_ENDING:
-      if (eid == EV_TERM_REQ) {
-        n = CEV_ENDING_REQ;
-        t->ucEndingReq = CTRL_ENDING_SEEN;
-      } else if (eid == EV_ERROR_IND) {
-        n = CEV_ENDING_FAIL;
-      }
-      break;
-    case TID_CTRL:
-      n = eid == EV_TIMEOUT ? CEV_TIMEOUT : -1;
-      break;
-    default:
-      break;
-  }
+  const int n = Task_Map(kCtrlEvMap, sid, eid);
   if (n < 0) {
     char msg[12];
     snprintf(msg, sizeof msg, "%02x%02x%02x%02x", eid, t->stEvent.ucSeq, t->stEvent.ucDid, sid);
@@ -194,17 +213,11 @@ int CtrlMain_Ev_Set(ctrl_tbl* t) {
     CtrlMain_Trace(t, "unknown event dropped", &t->stEvent, EVENT_SIZE);
     return 1;
   }
-  t->bEvent = n;
+  // The ending logo's request is remembered even where the matrix rejects it.
+  if (n == CEV_ENDING_REQ) t->ucEndingReq = CTRL_ENDING_SEEN;
+  if (n == CEV_IND_STOPPED) t->bIndStopped = true;
+  t->bEvent = int16_t(n);
   return 0;
-}
-
-void CtrlMain_St_Set(ctrl_tbl* t) {
-  if (t->bState < 0 || t->bState >= CTRL_STATES || t->bEvent < 0 || t->bEvent >= CTRL_EVENTS) {
-    CtrlMain_Log(t, POS_RANGE, 0, ID_RANGE, nullptr);
-    t->bState = CST_FINISHED;
-    return;
-  }
-  t->bState = t->matrix[t->bState][t->bEvent].next;
 }
 
 static int timer_arm(ctrl_tbl* t, long ms) {
@@ -231,17 +244,15 @@ zb410q_event CtrlMain_Timeout_Event() { return Event_Make(EV_TIMEOUT, 0, TID_CTR
 int CtrlMain_Dispatch(ctrl_tbl* t, const zb410q_event& ev) {
   t->stEvent = ev;
   if (CtrlMain_Ev_Set(t) != 0) return 1;
-  if (t->bState < 0 || t->bState >= CTRL_STATES) {
+  const zb410q_event saved = t->stEvent;
+  const int16_t from = t->bState;
+  // The action's result is not used: failures are logged inside.
+  if (Ctrl_Table.Step(t, &t->bState, t->bEvent) != 0) {
     CtrlMain_Log(t, POS_RANGE, 1, ID_RANGE, nullptr);
     t->bState = CST_FINISHED;
     return 1;
   }
-  const zb410q_event saved = t->stEvent;
-  const int16_t from = t->bState;
-  ctrl_action act = t->matrix[t->bState][t->bEvent].act;
-  if (act) act(t);  // the result is not used: failures are logged inside
   t->stEvent = saved;
-  CtrlMain_St_Set(t);
   char cap[33];
   snprintf(cap, sizeof cap, "st %d ev %d -> %d tmr %02x", from, t->bEvent, t->bState, t->ucTimerFlags);
   CtrlMain_Trace(t, cap, &t->stEvent, EVENT_SIZE);
@@ -342,12 +353,11 @@ int CtrlMain_Method_T3CT2S_IndMain_TermSend(ctrl_tbl* t) {
 // is supervised like every other step (30 s): when the task does not answer,
 // the timeout of state 5 goes on to the display manager and that of state 6
 // ends the loop, so a hung task cannot keep the unit from shutting down.
+// Without a serial link the display manager is stopped at once (the cell's
+// guard CG_NO_SIO then leads to state 6).
 int CtrlMain_Method_SioInd_Term_Send(ctrl_tbl* t) {
   int rc = CtrlMain_Timer_Cancel(t, t->ucTimerFlags);
   if (!t->bSioCreated) {
-    // No serial link to stop: from now on this cell leads straight to
-    // stopping the display manager.
-    t->matrix[CST_FAIL_HOLD][CEV_TIMEOUT].next = CST_STOP_IND;
     rc |= CtrlMain_Timer_Set(t, CTRL_TMR_IND, S);
     rc |= IndMain_Term_Send(t);
   } else {

@@ -1,6 +1,6 @@
 // The controller's state machine, free of X and threads: event mapping,
-// the matrix Ctrl_Matrix (state x event number -> action, next state), the
-// actions and the supervision-timer flags.  What an action does to the world
+// the matrix Ctrl_Matrix (state x event number -> action, next state, in the
+// form of common/StateTable.h), the actions and the supervision-timer flags.  What an action does to the world
 // (send an event, start a thread, arm the one-shot timer) goes through
 // ctrl_ports, so the program wires X, timerfd and pthreads in and the tests
 // wire recorders in.
@@ -10,6 +10,7 @@
 #include "common/Event.h"
 #include "common/Log.h"
 #include "common/SDebug.h"
+#include "common/StateTable.h"
 
 // States (stored numbers).
 enum : int16_t {
@@ -50,13 +51,36 @@ constexpr uint8_t CTRL_ENDING_SEEN = 0x20;
 
 enum : int { CTRL_THREAD_IND = 0, CTRL_THREAD_SIO = 1 };
 
-struct ctrl_tbl;
-using ctrl_action = int (*)(ctrl_tbl*);
-
-struct ctrl_cell {
-  ctrl_action act;
-  int16_t next;
+// Action numbers of the matrix cells (the names are the functions below).
+enum : uint8_t {
+  CA_REJECT,                              // CtrlMain_Method_Reject
+  CA_INDMAIN_WAKEUP,                      // CtrlMain_Method_IndMain_Wakeup
+  CA_SIOMAIN_WAKEUP,                      // CtrlMain_Method_SioMain_Wakeup
+  CA_INDMAIN_STAT_SEND,                   // CtrlMain_Method_IndMain_Stat_Send
+  CA_OPENING_TERM_SEND,                   // CtrlMain_Method_Opening_Term_Send
+  CA_TIMER_CANCEL_REJECT,                 // CtrlMain_Method_Timer_Cancel_Reject
+  CA_TIMER_REJECT,                        // CtrlMain_Method_Timer_Reject
+  CA_TIMER_OPENING_TERM_SEND,             // CtrlMain_Method_Timer_Opening_Term_Send
+  CA_TIMER_ENDING_ANS_OPENING_TERM_SEND,  // CtrlMain_Method_Timer_Ending_Ans_Opening_Term_Send
+  CA_TIMER_INDMAIN_TERM_SEND,             // CtrlMain_Method_Timer_IndMain_Term_Send
+  CA_INDMAIN_TERM_SEND,                   // CtrlMain_Method_IndMain_Term_Send
+  CA_TIMER_SIOMAIN_TERM_SEND,             // CtrlMain_Method_Timer_SioMain_Term_Send
+  CA_SIOMAIN_TERM_SEND,                   // CtrlMain_Method_SioMain_Term_Send
+  CA_T3CT2S_INDMAIN_TERMSEND,             // CtrlMain_Method_T3CT2S_IndMain_TermSend
+  CA_SIOIND_TERM_SEND,                    // CtrlMain_Method_SioInd_Term_Send
+  CA_TIMEOUT_TERM_SEND,                   // CtrlMain_Method_Timeout_Term_Send
+  CA_ENDING_ANS_SEND,                     // CtrlMain_Method_Ending_Ans_Send
+  CTRL_ACTS,
 };
+
+// Guards of the matrix.
+enum : uint8_t {
+  CG_NONE = ST_GUARD_NONE,
+  CG_NO_SIO,  // the serial link thread was never created
+  CTRL_GUARDS,
+};
+
+struct ctrl_tbl;
 
 // The outside world as the actions see it.  Each returns 0 on success.
 struct ctrl_ports {
@@ -80,8 +104,8 @@ struct ctrl_tbl {
   uint8_t ucEndingReq;
   bool bIndCreated;
   bool bSioCreated;
+  bool bIndStopped;           // the display manager answered its terminate request
   zb410q_event stEvent;       // the event being handled; also the build buffer
-  ctrl_cell matrix[CTRL_STATES][CTRL_EVENTS];  // writable copy of Ctrl_Matrix
   double dTimeScale;          // 1 in production; see platform/TimeScale.h
   long lTimerMs;              // last armed duration (0 = disarmed), for the trace
   char cCwd[256];
@@ -90,17 +114,15 @@ struct ctrl_tbl {
   ctrl_ports ports;
 };
 
-// The matrix as shipped (every cell not listed holds CtrlMain_Method_Reject
-// with next state = same state).
-extern const ctrl_cell Ctrl_Matrix[CTRL_STATES][CTRL_EVENTS];
+// The matrix (never changed at run time) and its description.
+extern const st_cell Ctrl_Matrix[CTRL_STATES][CTRL_EVENTS];
+extern const st_table<ctrl_tbl> Ctrl_Table;
 
-// Zeroes the table and copies the matrix in.
+// Zeroes the table.
 void CtrlMain_Core_Init(ctrl_tbl* t, const char* cwd, double time_scale, const ctrl_ports& ports,
                         sdebug_tbl* trace);
 // Maps (ucSid, ucEid) of t->stEvent to t->bEvent; 1 (logged) when unknown.
 int CtrlMain_Ev_Set(ctrl_tbl* t);
-// The state becomes the next state of the current cell.
-void CtrlMain_St_Set(ctrl_tbl* t);
 int CtrlMain_Timer_Set(ctrl_tbl* t, uint8_t bit, int seconds);
 int CtrlMain_Timer_Cancel(ctrl_tbl* t, uint8_t bits);
 // One pass of the main loop for a received bus event: map, act, move.

@@ -1,18 +1,19 @@
 // CtrlMain's controller as a program: start-up, the main loop over the X
 // connection and the supervision timer, and the ordered shutdown.
 //
-// The supervision timer is a one-shot CLOCK_MONOTONIC timerfd polled together
-// with the X connection.  Its expiry is turned into the controller's own
-// timeout event (0x04, 0x11 -> 0x11) sent to its window from the loop, so the
-// event arrives through the main loop like every other one, and no signal
-// handler ever touches Xlib.
+// The loop is the task runtime's (common/TaskRuntime.h): one poll over the X
+// connection with the supervision timer as a monotonic deadline, whose expiry
+// arrives as the controller's own timeout event (0x04, 0x11 -> 0x11) like
+// every other event; no signal handler ever touches Xlib.  A periodic tick
+// checks that the timer service is still there: its loss is logged once.
+//
+// Whatever way the program ends, the timer service is told to stop unless
+// the display manager already did so in its orderly stop.
 #include "ctrlmain/controller/CtrlMain_Run.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <poll.h>
 #include <pthread.h>
-#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,6 +26,7 @@
 #include "common/RingBuff.h"
 #include "common/SharedMemio.h"
 #include "common/System_File.h"
+#include "common/TaskRuntime.h"
 #include "common/TimerProto.h"
 #include "ctrlmain/CtrlMain_Globals.h"
 #include "ctrlmain/controller/CtrlMain_Core.h"
@@ -32,8 +34,14 @@
 
 namespace {
 
-enum : uint8_t { POS_INIT = 0x01, POS_LOOP = 0x02, POS_END = 0x03, POS_SYNC = 0x04, POS_TFD = 0x05 };
-enum : uint8_t { ID_SYS = 0x12, ID_LIB = 0x21, ID_ALLOC = 0x22, ID_RECV = 0x4F, ID_FOLLOW = 0x49 };
+// Error-log positions (ucPos1) of this file, and the identifiers used.
+enum : uint8_t { POS_INIT = 0x01, POS_LOOP = 0x02, POS_END = 0x03, POS_SYNC = 0x04, POS_PEER = 0x06 };
+enum : uint8_t { SUB_TIMER_GONE = 0, SUB_TIMER_STOP = 1 };
+enum : uint8_t {
+  ID_SYS = 0x12, ID_LIB = 0x21, ID_ALLOC = 0x22, ID_SEND = 0x45, ID_FOLLOW = 0x49, ID_PEER_GONE = 0x4D,
+};
+
+constexpr long PEER_CHECK_MS = 500;  // how often the timer service's process is looked at
 
 struct ctrl_prog {
   ctrl_tbl core;
@@ -44,7 +52,9 @@ struct ctrl_prog {
   sharedmemorywintbl* dir = nullptr;
   pthread_t ind_th{}, sio_th{}, gps_th{};
   bool ind_th_ok = false, sio_th_ok = false;
-  int tfd = -1;
+  task_rt rt;                 // the loop: X connection, supervision deadline, peer tick
+  bool timer_gone = false;    // the timer service's loss was logged
+  int16_t opening_gone_at = -1;  // the state in which the opening logo's loss was handled
   sdebug_tbl trace;
   // Geometry of the (never mapped) event window.
   int x = 0, y = 0, width = 800, height = 480, border = 0;
@@ -52,22 +62,13 @@ struct ctrl_prog {
 
 ctrl_prog g;  // one controller per process
 
-bool window_valid(unsigned long w) { return w != 0 && w != 0xFFFFFFFFul; }
-
 int port_send(void* ctx, uint8_t eid, uint8_t did, int slot, const uint8_t* dat16) {
   auto* p = static_cast<ctrl_prog*>(ctx);
-  unsigned long w = WinTbl_Window(p->dir, slot);
-  if (!window_valid(w)) return 1;
-  const uint8_t seq = 0;
-  return ApiClient_Event_Send(p->dpy, Window(w), eid, &seq, did, TID_CTRL, dat16);
+  return Task_Send(&p->rt, slot, eid, did, dat16);
 }
 
 int port_timer(void* ctx, long ms) {
-  auto* p = static_cast<ctrl_prog*>(ctx);
-  struct itimerspec its{};
-  its.it_value.tv_sec = ms / 1000;
-  its.it_value.tv_nsec = (ms % 1000) * 1000000L;
-  if (timerfd_settime(p->tfd, 0, &its, nullptr) != 0) return 1;
+  Task_Arm(&static_cast<ctrl_prog*>(ctx)->rt, ms);
   return 0;
 }
 
@@ -104,6 +105,7 @@ int CtrlMain_Init(ctrl_prog* p) {
     return 1;
   }
   ctrl_ports ports{p, port_send, port_timer, port_thread, port_gps};
+  Task_Init(&p->rt, TID_CTRL, nullptr, 0, nullptr);
   SDebug_Init_Dir(&p->trace, cwd, "CtrlMain");
   CtrlMain_Core_Init(&p->core, cwd, TimeScale_Load(cwd), ports, &p->trace);
   system_tbl sys{};
@@ -115,11 +117,7 @@ int CtrlMain_Init(ctrl_prog* p) {
     CtrlMain_Log(&p->core, POS_INIT, 2, ID_SYS, nullptr, p->shm.erno);
     return 1;
   }
-  p->tfd = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
-  if (p->tfd < 0) {
-    CtrlMain_Log(&p->core, POS_INIT, 3, ID_SYS, nullptr, errno);
-    return 1;
-  }
+  p->rt.dir = p->dir;
   return 0;
 }
 
@@ -131,9 +129,9 @@ int CtrlMain_End(ctrl_prog* p) {
       rc = 1;
     }
     p->dir = nullptr;
+    p->rt.dir = nullptr;
   }
-  if (p->tfd >= 0) close(p->tfd);
-  p->tfd = -1;
+  Task_Arm(&p->rt, 0);
   return rc;
 }
 
@@ -159,45 +157,70 @@ int CtrlMain_Shutdown_Sync(ctrl_prog* p) {
   return rc;
 }
 
-void handle_x_event(ctrl_prog* p) {
-  XNextEvent(p->dpy, &p->xev);
-  if (p->xev.type != ClientMessage) return;
-  zb410q_event ev;
-  if (ApiClient_Event_Recv(&p->xev, reinterpret_cast<uint8_t*>(&ev)) != 0) {
-    CtrlMain_Log(&p->core, POS_LOOP, 0, ID_RECV, nullptr);
-    return;
+// The peers outside the process, looked at on every tick.
+//  - The timer service serves every task of the unit: its loss is logged
+//    once (ticks and supervision of the tasks stop with it).
+//  - An opening logo whose process ended while the controller waits for it
+//    (its idle report, or its answer to the terminate request) counts as
+//    failed or stopped at once, instead of after the supervision time.
+// Only until the display manager is told to stop: its stop ends the timer
+// service in the ordinary way.
+void check_timer_service(ctrl_prog* p) {
+  if (p->core.bState > CST_FAIL_HOLD) return;
+  if (!p->timer_gone && Task_Peer_State(p->dir, WIN_SLOT_TIMER) == PEER_GONE) {
+    p->timer_gone = true;
+    CtrlMain_Log(&p->core, POS_PEER, SUB_TIMER_GONE, ID_PEER_GONE, "13");
+    CtrlMain_Trace(&p->core, "TimerHandler gone");
   }
-  CtrlMain_Dispatch(&p->core, ev);
+}
+
+void check_peers(ctrl_prog* p) {
+  check_timer_service(p);
+  const int16_t st = p->core.bState;
+  const bool waits_for_opening = st == CST_WAIT_OPENING || st == CST_STOP_OPENING ||
+                                 (st == CST_RUNNING && (p->core.ucTimerFlags & CTRL_TMR_OPENING));
+  if (p->opening_gone_at != st && waits_for_opening && Task_Peer_State(p->dir, WIN_SLOT_OPENING) == PEER_GONE) {
+    p->opening_gone_at = st;
+    CtrlMain_Trace(&p->core, "OpeningRogo gone");
+    const uint8_t eid = st == CST_WAIT_OPENING ? EV_ERROR_IND : EV_TERM_ANS;
+    CtrlMain_Dispatch(&p->core, Event_Make(eid, 0, TID_CTRL, TID_OPENING));
+  }
+}
+
+// Every way out of the program passes here once the display is open: unless
+// the display manager stopped the timer service in its orderly stop, the
+// controller does (a start-up failure, a hung or failed display manager).
+void stop_timer_service(ctrl_prog* p) {
+  if (p->core.bIndStopped || !p->dpy || Task_Peer_State(p->dir, WIN_SLOT_TIMER) != PEER_ALIVE) return;
+  if (Task_Send(&p->rt, WIN_SLOT_TIMER, EV_TERM_REQ, TID_TIMER) != 0)
+    CtrlMain_Log(&p->core, POS_END, SUB_TIMER_STOP, ID_SEND, nullptr);
+  else
+    CtrlMain_Trace(&p->core, "TimerHandler told to stop");
 }
 
 void CtrlMain_MainLoop(ctrl_prog* p) {
-  const int xfd = ConnectionNumber(p->dpy);
+  Task_Tick(&p->rt, PEER_CHECK_MS);
   while (p->core.bState <= 98) {
-    while (p->core.bState <= 98 && XPending(p->dpy) > 0) handle_x_event(p);
-    if (p->core.bState > 98) break;
-    struct pollfd fds[2] = {{xfd, POLLIN, 0}, {p->tfd, POLLIN, 0}};
-    int n = poll(fds, 2, -1);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      CtrlMain_Log(&p->core, POS_LOOP, 1, ID_SYS, nullptr, errno);
-      continue;
-    }
-    if (fds[1].revents & POLLIN) {
-      uint64_t expirations = 0;
-      if (read(p->tfd, &expirations, sizeof expirations) == ssize_t(sizeof expirations) && expirations) {
-        // The expiry becomes the controller's own timeout event.
+    zb410q_event ev;
+    switch (Task_Next(&p->rt, &ev)) {
+      case TASK_TIMEOUT:
         CtrlMain_Trace(&p->core, "supervision timer expired");
-        const uint8_t seq = 0;
-        if (ApiClient_Event_Send(p->dpy, p->win, EV_TIMEOUT, &seq, TID_CTRL, TID_CTRL, nullptr) != 0)
-          CtrlMain_Log(&p->core, POS_TFD, 0, 0x45, nullptr);
-      }
-    }
-    if (fds[0].revents & (POLLHUP | POLLERR)) {
-      // The X server went away; XPending would end the process through
-      // the I/O error handler, which is the only sane thing left.
-      XPending(p->dpy);
+        [[fallthrough]];
+      case TASK_EVENT:
+        check_timer_service(p);  // a loss since the last tick, before the event moves the state
+        CtrlMain_Dispatch(&p->core, ev);
+        break;
+      case TASK_TICK:
+        check_peers(p);
+        break;
+      case TASK_ERROR:
+        CtrlMain_Log(&p->core, POS_LOOP, 1, ID_SYS, nullptr, errno);
+        break;
+      default:
+        break;
     }
   }
+  Task_Tick(&p->rt, 0);
 }
 
 }  // namespace
@@ -205,7 +228,6 @@ void CtrlMain_MainLoop(ctrl_prog* p) {
 int CtrlMain_Program() {
   ctrl_prog* p = &g;
   printf("[CtrlMain]size=%d\n", int(sizeof(zb410q_log)));
-  printf("[CtrlMain]size=%d\n", int(sizeof(timer_data)));
   printf("[CtrlMain]size=%d\n", int(sizeof(timer_data)));
   printf("[CtrlMain]size=%d\n", int(EVENT_PAYLOAD));
   printf("[CtrlMain]SYSTEM_SET_TBL size=%d\n", int(sizeof(system_set_tbl)));
@@ -225,8 +247,8 @@ int CtrlMain_Program() {
     SDebug_Term(&p->trace);
     exit(-1);
   }
-  // X errors are logged and the program goes on; a crash reports where the
-  // display manager was (breadcrumbs) before the process ends.
+  // X errors are logged and the program goes on; a crash is reported to
+  // standard error and the error log before the process ends.
   XError_Handler_Vect();
   Assert_Handler_Vect();
   CtrlMain_Trace(&p->core, "CtrlMain start");
@@ -245,6 +267,8 @@ int CtrlMain_Program() {
   }
   p->win = XCreateSimpleWindow(p->dpy, DefaultRootWindow(p->dpy), p->x, p->y, unsigned(p->width),
                                unsigned(p->height), unsigned(p->border), 0, 0);
+  p->rt.dpy = p->dpy;
+  p->rt.win = p->win;
   XSelectInput(p->dpy, p->win, ExposureMask);
   XFlush(p->dpy);
   WinTbl_Register(p->dir, WIN_SLOT_CTRL, p->win);
@@ -266,6 +290,7 @@ int CtrlMain_Program() {
   if (GPS_Shutdown_Sync(p->dpy, p->win, &p->core.stEvent, p->core.cCwd, p->gps_th) != 0)
     CtrlMain_Log(&p->core, POS_END, 1, ID_FOLLOW, nullptr);
   port_timer(p, 0);
+  stop_timer_service(p);
   XFlush(p->dpy);
   XDestroyWindow(p->dpy, p->win);
   XCloseDisplay(p->dpy);

@@ -22,6 +22,7 @@
 #include "common/ClientEvent.h"
 #include "common/SharedMemio.h"
 #include "common/System_File.h"
+#include "common/TaskRuntime.h"
 #include "ctrlmain/CtrlMain_Globals.h"
 #include "platform/PlatformConf.h"
 
@@ -34,8 +35,6 @@ struct standin {
   sharedmemorywintbl* dir = nullptr;
   PlatformConf conf;
 };
-
-bool valid(unsigned long w) { return w != 0 && w != 0xFFFFFFFFul; }
 
 bool standin_open(standin* s, int slot) {
   char cwd[256];
@@ -61,20 +60,16 @@ void standin_close(standin* s) {
 }
 
 void send_to(standin* s, int slot, uint8_t eid, uint8_t did, uint8_t sid) {
-  unsigned long w = WinTbl_Window(s->dir, slot);
-  if (!valid(w)) return;
-  const uint8_t seq = 0;
-  ApiClient_Event_Send(s->dpy, Window(w), eid, &seq, did, sid, nullptr);
+  Bus_Send_Slot(s->dpy, s->dir, slot, eid, 0, did, sid);
 }
 
-// Blocks until the next bus event; false when the connection is unusable.
+// Blocks until the next bus event.
 bool next_bus_event(standin* s, zb410q_event* ev) {
-  for (;;) {
-    XEvent xev;
-    XNextEvent(s->dpy, &xev);
-    if (xev.type != ClientMessage) continue;
-    if (ApiClient_Event_Recv(&xev, reinterpret_cast<uint8_t*>(ev)) == 0) return true;
+  task_rt rt;
+  Task_Init(&rt, 0, s->dpy, s->win, s->dir);
+  while (Task_Next(&rt, ev) != TASK_EVENT) {
   }
+  return true;
 }
 
 }  // namespace

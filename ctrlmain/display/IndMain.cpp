@@ -87,47 +87,76 @@ int IndMain_Send_Version(IndTask* t) {
 
 namespace {
 
-// Runs one matrix action; *next may be changed by the action.
-int run_action(IndTask* t, IndAction act, int16_t* next) {
-  const zb410q_event& ev = t->ev;
-  switch (act) {
-    case IND_ACT_REJECT: return 0;
-    case IND_ACT_A_WAKEUP: return wakeup(t, AREA_A);
-    case IND_ACT_B_WAKEUP: return wakeup(t, AREA_B);
-    case IND_ACT_C_WAKEUP: return wakeup(t, AREA_C);
-    case IND_ACT_BC_WAKEUP: return wakeup(t, AREA_BC);
-    case IND_ACT_D_WAKEUP: return wakeup(t, AREA_D);
-    case IND_ACT_M_TERMREQ: return term_req(t, AREA_FULL);
-    case IND_ACT_A_TERMREQ: return term_req(t, AREA_A);
-    case IND_ACT_B_TERMREQ: return term_req(t, AREA_B);
-    case IND_ACT_C_TERMREQ: return term_req(t, AREA_C);
-    case IND_ACT_BC_TERMREQ: return term_req(t, AREA_BC);
-    case IND_ACT_D_TERMREQ: timer_term(t); return term_req(t, AREA_D);
-    case IND_ACT_MABCD_TERMREQ: {
-      timer_term(t);
-      int which = -1;
-      *next = Ind_StopFrom(t->started, &which);
-      if (which < 0) return send_to(t, peer(t, WIN_SLOT_CTRL), EV_TERM_ANS, TID_CTRL);
-      return term_req(t, which);
-    }
-    case IND_ACT_STATREQ:
-      memcpy(t->ucSelf_Stat, ev.ucDat, 5);
-      t->scr.bScreenMode = SCREEN_LOGO;
-      IndScreen_Publish(t);
-      return send_to(t, g_ind.win[AREA_FULL].load(), 0x32, TID_FULLSCREEN, ev.ucDat);
-    case IND_ACT_STATANS: {
-      int rc = send_to(t, peer(t, WIN_SLOT_CTRL), EV_STAT_ANS, TID_CTRL);
-      rc |= IndMain_Send_Version(t);
-      if (t->ucSyncStat == 0) t->ucSyncStat = 1;
-      return rc;
-    }
-    case IND_ACT_CTRL_IDLE: return send_to(t, peer(t, WIN_SLOT_CTRL), EV_IDOL_IND, TID_CTRL);
-    case IND_ACT_CTRL_TERMANS: return send_to(t, peer(t, WIN_SLOT_CTRL), EV_TERM_ANS, TID_CTRL);
-    case IND_ACT_CTRL_ERRIND: return send_to(t, peer(t, WIN_SLOT_CTRL), EV_ERROR_IND, TID_CTRL, ev.ucDat);
-    case IND_ACT_ANALIZE: return IndMain_Data_Anl(t, ev);
-    default: return 0;
-  }
+// The matrix's actions (IndAction order) and guards.
+int act_reject(IndTask*) { return 0; }
+template <int Area>
+int act_wakeup(IndTask* t) { return wakeup(t, Area); }
+template <int Area>
+int act_term_req(IndTask* t) { return term_req(t, Area); }
+int act_d_term_req(IndTask* t) {
+  timer_term(t);
+  return term_req(t, AREA_D);
 }
+// Error-state stop: the timer service, then the last thread started (the
+// matrix waits for its answer), or the controller's answer when none was.
+int act_mabcd_term_req(IndTask* t) {
+  timer_term(t);
+  int which = -1;
+  Ind_StopFrom(t->started, &which);
+  if (which < 0) return send_to(t, peer(t, WIN_SLOT_CTRL), EV_TERM_ANS, TID_CTRL);
+  return term_req(t, which);
+}
+int act_stat_req(IndTask* t) {
+  memcpy(t->ucSelf_Stat, t->ev.ucDat, 5);
+  t->scr.bScreenMode = SCREEN_LOGO;
+  IndScreen_Publish(t);
+  return send_to(t, g_ind.win[AREA_FULL].load(), 0x32, TID_FULLSCREEN, t->ev.ucDat);
+}
+int act_stat_ans(IndTask* t) {
+  int rc = send_to(t, peer(t, WIN_SLOT_CTRL), EV_STAT_ANS, TID_CTRL);
+  rc |= IndMain_Send_Version(t);
+  if (t->ucSyncStat == 0) t->ucSyncStat = 1;
+  return rc;
+}
+int act_ctrl_idle(IndTask* t) { return send_to(t, peer(t, WIN_SLOT_CTRL), EV_IDOL_IND, TID_CTRL); }
+int act_ctrl_term_ans(IndTask* t) { return send_to(t, peer(t, WIN_SLOT_CTRL), EV_TERM_ANS, TID_CTRL); }
+int act_ctrl_err_ind(IndTask* t) { return send_to(t, peer(t, WIN_SLOT_CTRL), EV_ERROR_IND, TID_CTRL, t->ev.ucDat); }
+int act_analize(IndTask* t) { return IndMain_Data_Anl(t, t->ev); }
+
+constexpr st_action<IndTask> kIndActions[IND_ACTIONS] = {
+    {"Ind_Method_Reject", act_reject, 0},
+    {"Ind_Method_IndA_Wakeup", act_wakeup<AREA_A>, 0},
+    {"Ind_Method_IndB_Wakeup", act_wakeup<AREA_B>, 0},
+    {"Ind_Method_IndC_Wakeup", act_wakeup<AREA_C>, 0},
+    {"Ind_Method_IndBC_Wakeup", act_wakeup<AREA_BC>, 0},
+    {"Ind_Method_IndD_Wakeup", act_wakeup<AREA_D>, 0},
+    {"Ind_Method_IndM_TermReq_Send", act_term_req<AREA_FULL>, 0},
+    {"Ind_Method_IndA_TermReq_Send", act_term_req<AREA_A>, 0},
+    {"Ind_Method_IndB_TermReq_Send", act_term_req<AREA_B>, 0},
+    {"Ind_Method_IndC_TermReq_Send", act_term_req<AREA_C>, 0},
+    {"Ind_Method_IndBC_TermReq_Send", act_term_req<AREA_BC>, 0},
+    {"Ind_Method_IndD_TermReq_Send", act_d_term_req, 0},
+    {"Ind_Method_IndMABCD_TermReq_Send", act_mabcd_term_req, 0},
+    {"Ind_Method_IndM_StatReq_Send", act_stat_req, 0},
+    {"Ind_Method_Ctrl_StatAns_Send", act_stat_ans, 0},
+    {"Ind_Method_Ctrl_IdolInd_Send", act_ctrl_idle, 0},
+    {"Ind_Method_Ctrl_TermAns_Send", act_ctrl_term_ans, 0},
+    {"Ind_Method_Ctrl_ErrInd_Send", act_ctrl_err_ind, 0},
+    {"Ind_Method_Analize", act_analize, 0},
+};
+static_assert(sizeof kIndActions / sizeof kIndActions[0] == IND_ACTIONS);
+
+bool none_started(const IndTask* t) {
+  for (bool s : t->started)
+    if (s) return false;
+  return true;
+}
+constexpr st_guard<IndTask> kIndGuards[IND_GUARDS] = {{"none", nullptr}, {"no drawing thread started", none_started}};
+constexpr int16_t kIndFinals[] = {IND_ST_ENDED};
+
+const st_table<IndTask> Ind_Table("Ind_Matrix", Ind_Matrix, kIndActions, kIndGuards, kIndFinals, 0,
+                                  IND_ST_FULL_STARTING);
+const st_registrar kIndReg(Ind_Table);
 
 void main_loop(IndTask* t) {
   // The pointer goes below the visible screen.
@@ -140,17 +169,15 @@ void main_loop(IndTask* t) {
     zb410q_event ev;
     if (ApiClient_Event_Recv(&xev, reinterpret_cast<uint8_t*>(&ev))) continue;
     const int n = IndMain_Ev_Set(ev.ucSid, ev.ucEid);
+    if (n == IND_EV_KNOWN_IGNORED) continue;
     if (n < 0) {
       char m[12];
       snprintf(m, sizeof m, "%02x%02x%02x%02x", ev.ucEid, ev.ucSeq, ev.ucDid, ev.ucSid);
       Log_Sw(TID_IND, 0x50, 0x20, 0x00, LOG_ID_RANGE, m);
       continue;
     }
-    const IndCell cell = Ind_Matrix_Cell(t->bState, n);
-    int16_t next = cell.next;
     t->ev = ev;
-    run_action(t, cell.act, &next);
-    if (next != IND_ST_KEEP) t->bState = next;
+    if (Ind_Table.Step(t, &t->bState, n) != 0) Log_Sw(TID_IND, 0x50, 0x20, 0x01, LOG_ID_RANGE, "matrix");
   }
 }
 

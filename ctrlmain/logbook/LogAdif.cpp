@@ -1,17 +1,15 @@
-// ADIF export and import.
+// ADIF export (the reader is LogAdifRead.cpp).
 //
 // Export: a short header (free text, ADIF_VER, PROGRAMID, PROGRAMVERSION,
 // <eoh>), then per record one field a line:
 //   <qso_date:8>yyyymmdd <time_on:4>hhmm <band:n>20m <call:n> <freq:n>14.02
 //   <mode:n>SSB [<submode:n>USB] <RST_RCVD:n> <RST_SENT:n> <QSLMSG:n>REM
-//   <time_off:4>hhmm <COMMENT:n>QRA <STX:n>|<STX_STRING:n>LogNumCount
+//   [<time_off:4>hhmm] <COMMENT:n>QRA <STX:n>|<STX_STRING:n>LogNumCount
+//   [<STATION_CALLSIGN:n>] [<GRIDSQUARE:n>] [<MY_GRIDSQUARE:n>] [<CQZ:n>] [<ITUZ:n>]
 //   <APP_SIDECAR_BAND:n>Band <APP_SIDECAR_MODE:n>Mode <eor>
+// The bracketed fields only when known (no end time: no TIME_OFF).
 // BAND and MODE carry ADIF values; the unit's own band text and mode name
 // travel in the two application fields so that a load restores them exactly.
-//
-// Import: tag names in any case, several fields on a line, field lengths
-// honoured, header optional; also the unit's older files, whose lengths were
-// not relied upon (a value then runs to the end of its line).
 #include <cstring>
 
 #include "ctrlmain/logbook/LogFormatImpl.h"
@@ -51,6 +49,9 @@ constexpr ModeMap kModeMap[] = {
     {"PKT-U", "PKT", nullptr}, {"PKT-FM", "PKT", nullptr}, {"FT4", "MFSK", "FT4"},
     {"JS8", "MFSK", "JS8"},  {"PSK31", "PSK", "PSK31"}, {"PSK63", "PSK", "PSK63"},
     {"Q65", "MFSK", "Q65"},
+    // Short names kept for ADIF modes longer than the record's field, and
+    // the Cabrillo data column.
+    {"DV", "DIGITALVOICE", nullptr}, {"CONTST", "CONTESTI", nullptr}, {"DG", "PKT", nullptr},
 };
 // ADIF modes that may stand as they are.
 constexpr const char* kAdifModes[] = {
@@ -123,8 +124,9 @@ bool LogBook_Write_ADIF(const zb410q_rog_list_tbl& l, std::string* out, const ui
   for (uint32_t i = 0; i < n; ++i) {
     if (LogBook_Broken(brk)) return false;
     const zb410q_rog_record& r = l.stRecord[i];
+    static const uint8_t kZero[4] = {};
     out->append("<qso_date:8>");
-    put_bcd(out, r.EndDate, 4);
+    put_bcd(out, memcmp(r.EndDate, kZero, 4) != 0 ? r.EndDate : r.StartDate, 4);
     out->append("\r\n<time_on:4>");
     put_bcd(out, r.StartTime, 2);
     out->append("\r\n");
@@ -140,163 +142,24 @@ bool LogBook_Write_ADIF(const zb410q_rog_list_tbl& l, std::string* out, const ui
     field_num(out, "RST_RCVD", r.SelfRST);
     field_num(out, "RST_SENT", r.OtherRST);
     field(out, "QSLMSG", FieldView(r.REM));
-    out->append("<time_off:4>");
-    put_bcd(out, r.EndTime, 2);
-    out->append("\r\n");
+    // No end time known: no TIME_OFF (rather than a false 0000).
+    if (memcmp(r.EndTime, kZero, 3) != 0) {
+      out->append("<time_off:4>");
+      put_bcd(out, r.EndTime, 2);
+      out->append("\r\n");
+    }
     field(out, "COMMENT", FieldView(r.QRA));
     std::string_view num = FieldView(r.LogNumCount);
     field(out, all_digits(num) || num.empty() ? "STX" : "STX_STRING", num);
+    // Station data, written only where known.
+    if (!FieldView(r.SelfCallSign).empty()) field(out, "STATION_CALLSIGN", FieldView(r.SelfCallSign));
+    if (!FieldView(r.OtherGL).empty()) field(out, "GRIDSQUARE", FieldView(r.OtherGL));
+    if (!FieldView(r.SelfGL).empty()) field(out, "MY_GRIDSQUARE", FieldView(r.SelfGL));
+    if (r.OtherCQZoneNo) field_num(out, "CQZ", r.OtherCQZoneNo);
+    if (r.OtherITUZ) field_num(out, "ITUZ", r.OtherITUZ);
     field(out, "APP_SIDECAR_BAND", band);
     field(out, "APP_SIDECAR_MODE", mode);
     out->append("<eor>\r\n");
   }
-  return true;
-}
-
-namespace {
-
-// The fields of one record as read, resolved at <eor>.
-struct Pending {
-  std::string_view band, mode, submode, app_band, app_mode;
-  bool any = false;
-  void clear() { *this = Pending(); }
-};
-
-void store(Filler& f, Pending& p, std::string_view tag, std::string_view v) {
-  zb410q_rog_record& r = f.cur();
-  p.any = true;
-  if (ieq(tag, "qso_date")) {
-    LogBook_ParseDate(v, r.StartDate);
-    memcpy(r.EndDate, r.StartDate, 4);
-  } else if (ieq(tag, "time_on")) {
-    LogBook_ParseTime(v, 4, false, r.StartTime);
-  } else if (ieq(tag, "time_off")) {
-    LogBook_ParseTime(v, 4, false, r.EndTime);
-  } else if (ieq(tag, "band")) {
-    p.band = v;
-  } else if (ieq(tag, "call")) {
-    LOGFMT_SET(r, OtherCallSign, 10, trim(v));
-  } else if (ieq(tag, "freq")) {
-    LOGFMT_SET(r, Freq, 6, trim(v));
-  } else if (ieq(tag, "mode")) {
-    p.mode = v;
-  } else if (ieq(tag, "submode")) {
-    p.submode = v;
-  } else if (ieq(tag, "RST_RCVD")) {
-    r.SelfRST = LogBook_ParseReport(v);
-  } else if (ieq(tag, "RST_SENT")) {
-    r.OtherRST = LogBook_ParseReport(v);
-  } else if (ieq(tag, "QSLMSG")) {
-    LOGFMT_SET(r, REM, 12, v);
-  } else if (ieq(tag, "COMMENT")) {
-    LOGFMT_SET(r, QRA, 20, v);
-  } else if (ieq(tag, "STX") || ieq(tag, "STX_STRING")) {
-    LOGFMT_SET(r, LogNumCount, 10, trim(v));
-  } else if (ieq(tag, "APP_SIDECAR_BAND")) {
-    p.app_band = v;
-    p.band = p.band.empty() ? v : p.band;
-  } else if (ieq(tag, "APP_SIDECAR_MODE")) {
-    p.app_mode = v;
-  }
-}
-
-void finish(Filler& f, Pending& p) {
-  zb410q_rog_record& r = f.cur();
-  std::string_view band = !p.app_band.empty() ? p.app_band : p.band;
-  LOGFMT_SET(r, Band, 5, trim(band));
-  std::string_view mode = p.mode;
-  if (!p.app_mode.empty()) mode = p.app_mode;
-  else if (!trim(p.submode).empty() && trim(p.submode).size() <= 6) mode = p.submode;
-  LOGFMT_SET(r, Mode, 6, trim(mode));
-}
-
-size_t line_end(std::string_view t, size_t from) {
-  size_t e = t.find('\n', from);
-  return e == std::string_view::npos ? t.size() : e;
-}
-
-}  // namespace
-
-bool SetStructADIF(std::string_view t, zb410q_rog_list_tbl* l, const uint8_t* brk) {
-  Filler f(l);
-  size_t pos = 0;
-  // A file that does not open with a tag has a header ending in <eoh>.
-  size_t first = t.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return true;
-  if (t[first] != '<') {
-    size_t p = first;
-    bool found = false;
-    while ((p = t.find('<', p)) != std::string_view::npos) {
-      if (p + 5 <= t.size() && ieq(t.substr(p, 5), "<eoh>")) {
-        pos = p + 5;
-        found = true;
-        break;
-      }
-      ++p;
-    }
-    if (!found) return true;  // header only: no records
-  }
-  Pending p;
-  size_t since_check = 0;
-  while (pos < t.size()) {
-    if (++since_check >= 64) {
-      since_check = 0;
-      if (LogBook_Broken(brk)) return false;
-    }
-    size_t lt = t.find('<', pos);
-    if (lt == std::string_view::npos) break;
-    size_t gt = t.find('>', lt + 1);
-    if (gt == std::string_view::npos) break;
-    std::string_view field_def = t.substr(lt + 1, gt - lt - 1);
-    // A '<' inside the specifier means the first one was stray text.
-    if (field_def.find('<') != std::string_view::npos) {
-      pos = lt + 1;
-      continue;
-    }
-    std::string_view name, rest;
-    GetToken2(field_def, ':', &name, &rest);
-    pos = gt + 1;
-    if (rest.empty() && field_def.find(':') == std::string_view::npos) {
-      if (ieq(name, "eor")) {
-        if (f.full()) break;
-        finish(f, p);
-        f.commit();
-        p.clear();
-        if (f.full()) break;
-      } else if (ieq(name, "eoh")) {
-        // a header inside the data (several files joined): start afresh
-        p.clear();
-        memset(&f.cur(), 0, sizeof f.cur());
-      }
-      continue;
-    }
-    std::string_view len_text, type;
-    GetToken2(rest, ':', &len_text, &type);
-    size_t len = 0;
-    bool len_ok = !len_text.empty() && len_text.size() <= 9;
-    for (char c : len_text) {
-      if (c < '0' || c > '9') { len_ok = false; break; }
-      len = len * 10 + size_t(c - '0');
-    }
-    size_t eol = line_end(t, pos);
-    size_t vend;
-    if (len_ok) {
-      vend = pos + len <= t.size() ? pos + len : t.size();
-      // Older files of the unit did not rely on the length: text running on
-      // to the end of the line without another field belongs to the value.
-      if (vend < eol) {
-        std::string_view tail = t.substr(vend, eol - vend);
-        if (tail.find('<') == std::string_view::npos && !trim(tail).empty()) vend = eol;
-      }
-    } else {
-      vend = eol;
-    }
-    std::string_view v = t.substr(pos, vend - pos);
-    if (!v.empty() && v.back() == '\r' && vend == eol) v.remove_suffix(1);
-    pos = vend;
-    store(f, p, name, v);
-  }
-  // A record without <eor> is not counted.
-  if (!f.full()) memset(&f.cur(), 0, sizeof f.cur());
   return true;
 }

@@ -1,6 +1,7 @@
 // Cabrillo 3.0.
 //
-// Header: START-OF-LOG: 3.0, the ten header lines (key, colon, space, value),
+// Header: START-OF-LOG: 3.0, CREATED-BY, then the header texts that have a
+// value under their 3.0 tags (CALLSIGN, CONTEST, LOCATION, CATEGORY-..., ...),
 // the column template as X- lines.  Each QSO one line:
 //   QSO: freq  mo date       time call-sent    rst exch   call-rcvd     rst exch   t
 //   QSO: 14020 PH 2005-12-25 1230 JA1XYZ        59        W1AW          59         0
@@ -68,33 +69,112 @@ const char* LogBook_CabrilloMode(std::string_view m, uint32_t sent, uint32_t rcv
   return (sent >= 100 || rcvd >= 100) ? "CW" : "PH";
 }
 
+namespace {
+
+// 3.0 category tags for the words of the one category text that older logs
+// (and the header table) hold, e.g. "SINGLE-OP ALL HIGH".
+struct CatWord {
+  const char* word;
+  const char* tag;
+  const char* value;
+};
+constexpr CatWord kCatWords[] = {
+    {"SINGLE-OP", "CATEGORY-OPERATOR", "SINGLE-OP"},
+    {"SINGLE-OP-ASSISTED", "CATEGORY-OPERATOR", "SINGLE-OP"},
+    {"MULTI-OP", "CATEGORY-OPERATOR", "MULTI-OP"},
+    {"MULTI-ONE", "CATEGORY-OPERATOR", "MULTI-OP"},
+    {"MULTI-TWO", "CATEGORY-OPERATOR", "MULTI-OP"},
+    {"MULTI-MULTI", "CATEGORY-OPERATOR", "MULTI-OP"},
+    {"CHECKLOG", "CATEGORY-OPERATOR", "CHECKLOG"},
+    {"ASSISTED", "CATEGORY-ASSISTED", "ASSISTED"},
+    {"NON-ASSISTED", "CATEGORY-ASSISTED", "NON-ASSISTED"},
+    {"HIGH", "CATEGORY-POWER", "HIGH"}, {"LOW", "CATEGORY-POWER", "LOW"},
+    {"QRP", "CATEGORY-POWER", "QRP"},
+    {"CW", "CATEGORY-MODE", "CW"}, {"SSB", "CATEGORY-MODE", "SSB"},
+    {"RTTY", "CATEGORY-MODE", "RTTY"}, {"FM", "CATEGORY-MODE", "FM"},
+    {"DIGI", "CATEGORY-MODE", "DIGI"}, {"MIXED", "CATEGORY-MODE", "MIXED"},
+    {"ALL", "CATEGORY-BAND", "ALL"}, {"160M", "CATEGORY-BAND", "160M"},
+    {"80M", "CATEGORY-BAND", "80M"}, {"40M", "CATEGORY-BAND", "40M"},
+    {"20M", "CATEGORY-BAND", "20M"}, {"15M", "CATEGORY-BAND", "15M"},
+    {"10M", "CATEGORY-BAND", "10M"}, {"6M", "CATEGORY-BAND", "6M"},
+    {"2M", "CATEGORY-BAND", "2M"},
+};
+
+void put_tag(std::string* out, const char* key, std::string_view v) {
+  v = trim(v);
+  if (v.empty()) return;  // tags without a value are left out
+  out->append(key);
+  out->append(": ");
+  for (char c : v) out->push_back((static_cast<unsigned char>(c) < 0x20) ? ' ' : c);
+  out->append("\r\n");
+}
+
+void put_category(std::string* out, std::string_view text) {
+  std::string unknown;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && text[i] == ' ') ++i;
+    size_t b = i;
+    while (i < text.size() && text[i] != ' ') ++i;
+    std::string_view w = text.substr(b, i - b);
+    if (w.empty()) continue;
+    const CatWord* hit = nullptr;
+    for (const CatWord& c : kCatWords)
+      if (ieq(w, c.word)) hit = &c;
+    if (hit) {
+      put_tag(out, hit->tag, hit->value);
+      if (ieq(w, "SINGLE-OP-ASSISTED")) put_tag(out, "CATEGORY-ASSISTED", "ASSISTED");
+    } else {
+      if (!unknown.empty()) unknown.push_back(' ');
+      unknown.append(w);
+    }
+  }
+  put_tag(out, "X-CATEGORY", unknown);  // words with no 3.0 tag, kept as they were
+}
+
+bool zero(const uint8_t* b, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (b[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string_view LogBook_CabrilloOwnCall(const zb410q_rog_list_tbl& l, const zb410_rog_summary_tbl* hdr) {
+  if (hdr) {
+    std::string_view h = trim(std::string_view(hdr->cCallSign, strnlen(hdr->cCallSign, 16)));
+    if (!h.empty()) return h;
+  }
+  uint32_t n = count_of(l);
+  for (uint32_t i = 0; i < n; ++i) {
+    std::string_view c = FieldView(l.stRecord[i].SelfCallSign);
+    if (!trim(c).empty()) return trim(c);
+  }
+  return std::string_view();
+}
+
 bool LogBook_Write_CABRILLO(const zb410q_rog_list_tbl& l, const zb410_rog_summary_tbl* hdr,
                             std::string* out, const uint8_t* brk) {
   zb410_rog_summary_tbl empty{};
   if (!hdr) hdr = &empty;
   uint32_t n = count_of(l);
   out->reserve(out->size() + 700 + size_t(n) * 90);
+  auto text = [](const char* f) { return std::string_view(f, strnlen(f, 16)); };
+  std::string_view own_call = LogBook_CabrilloOwnCall(l, hdr);
   out->append("START-OF-LOG: 3.0\r\n");
-  const struct {
-    const char* key;
-    const char* val;
-  } lines[] = {
-      {"ARRL-SECTION", hdr->cARRLSection}, {"CALLSIGN", hdr->cCallSign},
-      {"CATEGORY", hdr->cCategory},        {"CLAIMED-SCORE", hdr->cClaimedScore},
-      {"CLUB", hdr->cClub},                {"CONTEST", hdr->cContestName},
-      {"NAME", hdr->cOpName},              {"ADDRESS", hdr->cOpAddress},
-      {"OPERATORS", hdr->cOperators},      {"SOAPBOX", hdr->cSoapBox},
-  };
-  for (const auto& x : lines) {
-    out->append(x.key);
-    out->append(": ");
-    std::string_view v(x.val, strnlen(x.val, 16));
-    for (char c : v) out->push_back((static_cast<unsigned char>(c) < 0x20) ? ' ' : c);
-    out->append("\r\n");
-  }
+  out->append("CREATED-BY: Sidecar " SIDECAR_VERSION_TEXT "\r\n");
+  put_tag(out, "CALLSIGN", own_call);
+  put_tag(out, "CONTEST", text(hdr->cContestName));
+  put_tag(out, "LOCATION", text(hdr->cARRLSection));
+  put_category(out, text(hdr->cCategory));
+  put_tag(out, "CLAIMED-SCORE", text(hdr->cClaimedScore));
+  put_tag(out, "CLUB", text(hdr->cClub));
+  put_tag(out, "NAME", text(hdr->cOpName));
+  put_tag(out, "ADDRESS", text(hdr->cOpAddress));
+  put_tag(out, "OPERATORS", text(hdr->cOperators));
+  put_tag(out, "SOAPBOX", text(hdr->cSoapBox));
   out->append("X-TEMPLATE: ").append(kTemplate1).append("\r\n");
   out->append("X-TEMPLATE: ").append(kTemplate2).append("\r\n");
-  std::string_view own_call(hdr->cCallSign, strnlen(hdr->cCallSign, 16));
   for (uint32_t i = 0; i < n; ++i) {
     if (LogBook_Broken(brk)) return false;
     const zb410q_rog_record& r = l.stRecord[i];
@@ -110,15 +190,18 @@ bool LogBook_Write_CABRILLO(const zb410q_rog_list_tbl& l, const zb410_rog_summar
     out->push_back(' ');
     out->append(LogBook_CabrilloMode(FieldView(r.Mode), r.OtherRST, r.SelfRST));
     out->push_back(' ');
-    put_bcd(out, r.EndDate, 2);
+    // The end of the QSO where known, else its start.
+    const uint8_t* date = zero(r.EndDate, 4) ? r.StartDate : r.EndDate;
+    const uint8_t* time = zero(r.EndTime, 3) ? r.StartTime : r.EndTime;
+    put_bcd(out, date, 2);
     out->push_back('-');
-    put_bcd(out, r.EndDate + 2, 1);
+    put_bcd(out, date + 2, 1);
     out->push_back('-');
-    put_bcd(out, r.EndDate + 3, 1);
+    put_bcd(out, date + 3, 1);
     out->push_back(' ');
-    put_bcd(out, r.EndTime, 2);
+    put_bcd(out, time, 2);
     out->push_back(' ');
-    std::string_view self = FieldView(r.SelfCallSign);
+    std::string_view self = trim(FieldView(r.SelfCallSign));
     GetSpacePChar2(self.empty() ? own_call : self, 13, out);
     out->push_back(' ');
     GetSpacePChar1(r.OtherRST, 3, out);
@@ -134,8 +217,9 @@ bool LogBook_Write_CABRILLO(const zb410q_rog_list_tbl& l, const zb410_rog_summar
   return true;
 }
 
-bool SetStructCABRILLO(std::string_view text, zb410q_rog_list_tbl* l, const uint8_t* brk) {
-  Filler f(l);
+bool SetStructCABRILLO(std::string_view text, zb410q_rog_list_tbl* l, const uint8_t* brk,
+                       LogImportNote* note) {
+  Filler f(l, note);
   size_t pos = 0;
   std::string_view line;
   // Files of the unit's first version: 2.0 with its own template; their
@@ -173,8 +257,11 @@ bool SetStructCABRILLO(std::string_view text, zb410q_rog_list_tbl* l, const uint
       for (char c : freq.substr(0, 7)) khz = khz * 10 + unsigned(c - '0');
       char buf[16];
       if (khz >= 1000) {
-        snprintf(buf, sizeof buf, "%lu.%02lu", khz / 1000, (khz % 1000) / 10);
-        LOGFMT_SET(r, Freq, 6, std::string_view(buf));
+        // To the kHz digit: 14074 is 14.074, 14020 the unit's own 14.02 (cut
+        // where it does not fit).
+        if (khz % 10) snprintf(buf, sizeof buf, "%lu.%03lu", khz / 1000, khz % 1000);
+        else snprintf(buf, sizeof buf, "%lu.%02lu", khz / 1000, (khz % 1000) / 10);
+        LOGFMT_TEXT(f, Freq, 6, std::string_view(buf), LOSS_FREQ);
       } else {
         snprintf(buf, sizeof buf, "%lu", khz);  // a band designator in MHz
       }
@@ -192,13 +279,18 @@ bool SetStructCABRILLO(std::string_view text, zb410q_rog_list_tbl* l, const uint
       std::string_view d = w[k++];
       char dd[8] = {d[0], d[1], d[2], d[3], d[5], d[6], d[8], d[9]};
       LogBook_ParseDate(std::string_view(dd, 8), r.EndDate);
+      memcpy(r.StartDate, r.EndDate, 4);
     }
-    if (k < nw && is_num(w[k])) LogBook_ParseTime(w[k++], 4, false, r.EndTime);
+    // One time per line: the QSO's start and end alike.
+    if (k < nw && is_num(w[k])) {
+      LogBook_ParseTime(w[k++], 4, false, r.EndTime);
+      memcpy(r.StartTime, r.EndTime, 3);
+    }
     uint32_t sent = 0, rcvd = 0;
-    if (k < nw && !is_num(w[k])) LOGFMT_SET(r, SelfCallSign, 10, w[k++]);
+    if (k < nw && !is_num(w[k])) LOGFMT_TEXT(f, SelfCallSign, 10, w[k++]);
     if (k < nw && is_num(w[k])) sent = LogBook_ParseReport(w[k++]);
     while (k < nw && !is_call(w[k])) ++k;  // the sent exchange
-    if (k < nw) LOGFMT_SET(r, OtherCallSign, 10, w[k++]);
+    if (k < nw) LOGFMT_TEXT(f, OtherCallSign, 10, w[k++]);
     if (k < nw && is_num(w[k])) rcvd = LogBook_ParseReport(w[k++]);
     if (old_unit) {
       r.SelfRST = sent;
@@ -208,7 +300,7 @@ bool SetStructCABRILLO(std::string_view text, zb410q_rog_list_tbl* l, const uint
       r.SelfRST = rcvd;
     }
     f.commit();
-    if (f.full()) return true;
+    if (f.done()) return true;
   }
   memset(&f.cur(), 0, sizeof f.cur());
   return true;

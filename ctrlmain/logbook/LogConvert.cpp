@@ -48,7 +48,7 @@ int Convert_Save(uint8_t* result, int format, const zb410q_rog_list_tbl* list,
 
 int Ind_AreaB_LogBook_CreateRogListTbl(uint8_t* result, const char* name,
                                        zb410q_file_ls_info_tbl* t, zb410q_rog_list_tbl* list,
-                                       const uint8_t* brk) {
+                                       const uint8_t* brk, LogImportNote* note) {
   *result = FLS_OK;
   LogFormat fmt = LogBook_FormatFromName(name);
   if (fmt == FMT_UNKNOWN) return 1;
@@ -70,7 +70,7 @@ int Ind_AreaB_LogBook_CreateRogListTbl(uint8_t* result, const char* name,
   if (File_LS_Load_Func(result, LOG_LOAD_BUFFER, name, buf.get(), &len, t) != 0) return 1;
   zb410q_rog_list_tbl* scratch = LogBook_AllocList();
   if (!scratch) return 1;
-  bool complete = LogBook_Import(fmt, std::string_view(buf.get(), len), scratch, brk);
+  bool complete = LogBook_Import(fmt, std::string_view(buf.get(), len), scratch, brk, note);
   buf.reset();
   int rc = 1;
   if (complete && !LogBook_Broken(brk) && scratch->ulCount > 0) {

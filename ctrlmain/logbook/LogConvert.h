@@ -21,9 +21,11 @@ int Convert_Save(uint8_t* result, int format, const zb410q_rog_list_tbl* list,
 // only when the file was read whole, parsed without a break and gave at
 // least one record; otherwise it is left as it was and 1 is returned
 // (*result holds the transfer code; 0 when the file simply held no record).
+// note (optional) receives what the file held that the log could not keep
+// (records after the 5000th among them).
 int Ind_AreaB_LogBook_CreateRogListTbl(uint8_t* result, const char* name,
                                        zb410q_file_ls_info_tbl* t, zb410q_rog_list_tbl* list,
-                                       const uint8_t* brk = nullptr);
+                                       const uint8_t* brk = nullptr, LogImportNote* note = nullptr);
 
 // A log list on the heap (about 1.1 MB), tried 10 times 20 ms apart.
 zb410q_rog_list_tbl* LogBook_AllocList();

@@ -109,8 +109,19 @@ bool LogBook_Write_CSV(const zb410q_rog_list_tbl& l, std::string* out, const uin
   return true;
 }
 
-bool SetStructCSV(std::string_view t, zb410q_rog_list_tbl* l, const uint8_t* brk) {
-  Filler f(l);
+namespace {
+
+// A header row names the fields: its first field (a date in a record) starts
+// with a letter.
+bool is_header(std::string_view first) {
+  first = trim(first);
+  return !first.empty() && ((first[0] >= 'A' && first[0] <= 'Z') || (first[0] >= 'a' && first[0] <= 'z'));
+}
+
+}  // namespace
+
+bool SetStructCSV(std::string_view t, zb410q_rog_list_tbl* l, const uint8_t* brk, LogImportNote* note) {
+  Filler f(l, note);
   std::string_view v[kFields + 1];
   std::string store[kFields + 1];
   size_t pos = 0;
@@ -120,6 +131,10 @@ bool SetStructCSV(std::string_view t, zb410q_rog_list_tbl* l, const uint8_t* brk
     size_t n = scan_record(t, &pos, v, store, kFields);
     if (pos == before) ++pos;  // never stall
     if (n != kFields) continue;  // empty lines, headers, broken records
+    if (is_header(v[0])) {
+      if (note) note->header_row = true;
+      continue;
+    }
     zb410q_rog_record& r = f.cur();
     LogBook_ParseDate(v[0], r.StartDate);
     LogBook_ParseTime(v[1], 6, true, r.StartTime);
@@ -146,7 +161,7 @@ bool SetStructCSV(std::string_view t, zb410q_rog_list_tbl* l, const uint8_t* brk
     r.OtherITUZ = LogBook_ParseReport(v[22]);
     LOGFMT_SET(r, OtherGL, 4, v[23]);
     f.commit();
-    if (f.full()) return true;
+    if (f.done()) return true;
   }
   return true;
 }

@@ -22,6 +22,7 @@ const char* LogBook_File_MsgText(LogFileMsg m) {
     case LFM_OVERWRITE: return "ARE YOU SURE TO OVER WRITE?";
     case LFM_SAVING: return "         NOW SAVING......";
     case LFM_LOADING: return "         NOW LOADING......";
+    case LFM_TRUNCATED: return "  FIRST 5000 QSOS LOADED, REST SKIPPED.";
     default: return "";
   }
 }
@@ -127,14 +128,17 @@ LogBook_FileResult LogBook_File_Execute(LogBook_FileScreen* fs, LogBook_FileCont
       return r;
     }
     const char* name = fs->list->cFileName[fs->cursor];
+    LogImportNote note;
     if (Ind_AreaB_LogBook_CreateRogListTbl(&r.code, name, &fs->card, &ctx->ctrl->stList,
-                                           &ctx->ctrl->ucFileLoadBreak) != 0) {
+                                           &ctx->ctrl->ucFileLoadBreak, &note) != 0) {
       r.msg = (r.code & 0x80) ? LFM_CF_NOT_READY : LFM_WENT_WRONG;
       return r;
     }
     Ind_LogBook_Reset_Logging(ctx->ctrl);
     if (ctx->ini) Ind_AreaC_LogBook_RogBook_Write_IniFile(&ctx->ctrl->stList, ctx->ini);
     r.loaded = true;
+    // A cut log is said so, never loaded silently.
+    if (note.records[LOSS_OVER_LIMIT]) r.msg = LFM_TRUNCATED;
     return r;
   }
 

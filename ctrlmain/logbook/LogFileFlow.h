@@ -24,6 +24,7 @@ enum LogFileMsg : int {
   LFM_OVERWRITE,
   LFM_SAVING,
   LFM_LOADING,
+  LFM_TRUNCATED,  // loaded, but the file held more than 5000 QSOs
 };
 // The text drawn in the message bar (leading spaces centre it).
 const char* LogBook_File_MsgText(LogFileMsg m);

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "ctrlmain/logbook/LogRecord.h"
 
@@ -74,19 +76,51 @@ bool LogBook_Write_CABRILLO(const zb410q_rog_list_tbl& l, const zb410_rog_summar
 bool LogBook_Export(int format, const zb410q_rog_list_tbl& l, const zb410_rog_summary_tbl* hdr,
                     std::string* out, const uint8_t* brk = nullptr);
 
+// What a reader could not keep, per kind: the number of records affected.
+enum LogLoss : int {
+  LOSS_OVER_LIMIT = 0,  // complete records after the 5000th: not loaded
+  LOSS_BAD_FIELD,       // a field whose declared length runs past its record: skipped
+  LOSS_FREQ,            // frequency cut to the field's 6 characters
+  LOSS_SECONDS,         // seconds of a time dropped (ADIF keeps hour and minute)
+  LOSS_MODE,            // mode cut, or a submode that does not fit replaced by its mode
+  LOSS_REPORT,          // a report that is not a number 0..999 (e.g. -10): left 0
+  LOSS_ZONE,            // a zone that is not a number 0..999: left 0
+  LOSS_GRID,            // locator cut to 4 characters
+  LOSS_TEXT,            // a call sign, remark, comment or name cut to its field
+  LOSS_KINDS
+};
+struct LogImportNote {
+  uint32_t records[LOSS_KINDS] = {};
+  // Fields the record has no place for, by upper-case tag (ADIF), with the
+  // number of times each was left out.
+  std::vector<std::pair<std::string, uint32_t>> unkept;
+  bool header_row = false;  // a CSV header row was recognised and skipped
+  void Unkept(std::string_view tag);
+};
+// One short line per kind, e.g. "frequency cut to 6 characters".
+const char* LogBook_LossText(LogLoss k);
+
 // ---- readers: fill the list (cleared first, at most 5000 records) and set its
-// count; return false when broken off. ----
-bool SetStructADIF(std::string_view text, zb410q_rog_list_tbl* l, const uint8_t* brk = nullptr);
-bool SetStructTEXT(std::string_view text, zb410q_rog_list_tbl* l, const uint8_t* brk = nullptr);
-bool SetStructCSV(std::string_view text, zb410q_rog_list_tbl* l, const uint8_t* brk = nullptr);
-bool SetStructCABRILLO(std::string_view text, zb410q_rog_list_tbl* l, const uint8_t* brk = nullptr);
+// count; return false when broken off.  note (optional) receives what was
+// not kept; with a note the reader also counts the records beyond 5000. ----
+bool SetStructADIF(std::string_view text, zb410q_rog_list_tbl* l, const uint8_t* brk = nullptr,
+                   LogImportNote* note = nullptr);
+bool SetStructTEXT(std::string_view text, zb410q_rog_list_tbl* l, const uint8_t* brk = nullptr,
+                   LogImportNote* note = nullptr);
+bool SetStructCSV(std::string_view text, zb410q_rog_list_tbl* l, const uint8_t* brk = nullptr,
+                  LogImportNote* note = nullptr);
+bool SetStructCABRILLO(std::string_view text, zb410q_rog_list_tbl* l, const uint8_t* brk = nullptr,
+                       LogImportNote* note = nullptr);
 bool LogBook_Import(int format, std::string_view text, zb410q_rog_list_tbl* l,
-                    const uint8_t* brk = nullptr);
+                    const uint8_t* brk = nullptr, LogImportNote* note = nullptr);
 
 // ADIF names for the unit's values (also used by tests).
 const char* LogBook_AdifBand(std::string_view freq_mhz);  // null when no band
 // MODE and SUBMODE for a mode name; mode null when it has no ADIF mode.
 void LogBook_AdifMode(std::string_view name, const char** mode, const char** submode);
+// The own call of a Cabrillo log: the header's call sign, else the first own
+// call of a record; empty when there is none.
+std::string_view LogBook_CabrilloOwnCall(const zb410q_rog_list_tbl& l, const zb410_rog_summary_tbl* hdr);
 // Cabrillo mode column for a mode name.
 const char* LogBook_CabrilloMode(std::string_view name, uint32_t sent, uint32_t rcvd);
 

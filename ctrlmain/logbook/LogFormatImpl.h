@@ -32,20 +32,43 @@ inline void put_num(std::string* out, uint32_t v) {
 inline void put_lit(std::string* out, std::string_view s) { out->append(s); }
 
 // Parser frame: the list is cleared and records are filled one by one.
+// Records after the 5000th go to the scratch slot and are only counted (when
+// a note asks for it), so that a cut log is reported, never silent.
 struct Filler {
   zb410q_rog_list_tbl* l;
-  explicit Filler(zb410q_rog_list_tbl* list) : l(list) {
+  LogImportNote* note;
+  uint32_t loss = 0;  // kinds of loss of the record being filled (bits)
+  explicit Filler(zb410q_rog_list_tbl* list, LogImportNote* n = nullptr) : l(list), note(n) {
     Ind_AreaC_LogBook_Init_RogListTbl_Nml(0, l);
   }
   bool full() const { return l->ulCount >= ROG_LIST_MAX; }
+  // Nothing more to read: full, and nobody counts what follows.
+  bool done() const { return full() && !note; }
   zb410q_rog_record& cur() { return l->stRecord[l->ulCount]; }
+  void lose(LogLoss k) { loss |= 1u << k; }
   // Counts the current record and clears the next slot.
   void commit() {
-    if (full()) return;
+    if (note) {
+      if (full()) loss = 1u << LOSS_OVER_LIMIT;
+      for (int k = 0; k < LOSS_KINDS; ++k)
+        if (loss & (1u << k)) note->records[k]++;
+    }
+    loss = 0;
+    if (full()) {
+      memset(&l->stRecord[l->ulCount], 0, sizeof l->stRecord[0]);
+      return;
+    }
     l->ulCount++;
     memset(&l->stRecord[l->ulCount], 0, sizeof l->stRecord[0]);
   }
+  // A text value into a field, noting a cut.
+  void text(char* field, size_t size, size_t max, std::string_view v, LogLoss k = LOSS_TEXT) {
+    if (v.size() > max) lose(k);
+    LogBook_SetText(field, size, max, v);
+  }
 };
+#define LOGFMT_TEXT(f, field, max, ...) \
+  (f).text((f).cur().field, sizeof((f).cur().field), (max), __VA_ARGS__)
 
 #define LOGFMT_SET(rec, field, max, value) \
   LogBook_SetText((rec).field, sizeof((rec).field), (max), (value))

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <string>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -15,6 +17,25 @@
 
 namespace {
 enum : uint8_t { TID_LOGBOOK = 0xB6, POS0 = 0x61 };
+}
+
+std::string LogBook_Ini_SetAside(const std::string& from, const std::string& bad) {
+  // link() never replaces an existing name, so two damaged files in a row
+  // both survive: "x.bad", then "x.bad.1", "x.bad.2", ...
+  for (int k = 0; k < 1000; ++k) {
+    std::string to = k == 0 ? bad : bad + "." + std::to_string(k);
+    if (link(from.c_str(), to.c_str()) == 0) {
+      unlink(from.c_str());
+      return to;
+    }
+    if (errno == EEXIST) continue;
+    // A file system without hard links: look first, then rename.
+    if (access(to.c_str(), F_OK) == 0) continue;
+    if (rename(from.c_str(), to.c_str()) == 0) return to;
+    Log_Errno(TID_LOGBOOK, POS0, 2, 1, errno);
+    return std::string();
+  }
+  return std::string();
 }
 
 std::vector<uint8_t> LogBook_Ini_Encode(const zb410q_rog_list_tbl& l) {
@@ -70,9 +91,8 @@ LogIniLoad Ind_AreaC_LogBook_Init_RogListTbl_LoadIniFile(zb410q_file_ls_info_tbl
   // Malformed (or larger than any log can be): keep it for inspection and
   // start with an empty log, so the next write does not destroy it.
   Ind_AreaC_LogBook_Init_RogListTbl_Nml(0, l);
-  std::string from = std::string(t->cFilePath) + LOG_INI_NAME;
-  std::string to = std::string(t->cFilePath) + LOG_INI_BAD_NAME;
-  if (rename(from.c_str(), to.c_str()) != 0) Log_Errno(TID_LOGBOOK, POS0, 2, 1, errno);
+  LogBook_Ini_SetAside(std::string(t->cFilePath) + LOG_INI_NAME,
+                       std::string(t->cFilePath) + LOG_INI_BAD_NAME);
   Log_Sw(TID_LOGBOOK, POS0, 2, 0, LOG_ID_RANGE, "bad ini");
   return INI_BAD;
 }

@@ -7,9 +7,11 @@
 //
 // Written whole and atomically after each completed entry, after a load,
 // after an edit and at shutdown.  A file whose count does not match its size
-// or exceeds 5000 is set aside as "LogBookInit.ini.bad" and reported.
+// or exceeds 5000 is set aside as "LogBookInit.ini.bad" (".bad.1", ".bad.2"
+// when earlier ones are still there) and reported.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "ctrlmain/cardfile/File_LS.h"
@@ -26,6 +28,10 @@ enum LogIniLoad : int { INI_LOADED = 0, INI_MISSING = 1, INI_BAD = 2, INI_ERROR 
 std::vector<uint8_t> LogBook_Ini_Encode(const zb410q_rog_list_tbl& l);
 // False (list untouched) when the image is malformed.
 bool LogBook_Ini_Decode(const uint8_t* data, size_t size, zb410q_rog_list_tbl* l);
+
+// Renames the file from to bad, or to bad + ".1", ".2", ... when that name is
+// taken, never replacing an earlier one; the name used, empty on failure.
+std::string LogBook_Ini_SetAside(const std::string& from, const std::string& bad);
 
 // The settings folder table: internal memory, "/LogBookINI/", "LogBookInit", "ini".
 int LogBook_Ini_MakeTbl(zb410q_file_ls_info_tbl* t, const char* workdir);

@@ -91,8 +91,9 @@ bool LogBook_Write_TEXT(const zb410q_rog_list_tbl& l, std::string* out, const ui
   return true;
 }
 
-bool SetStructTEXT(std::string_view text, zb410q_rog_list_tbl* l, const uint8_t* brk) {
-  Filler f(l);
+bool SetStructTEXT(std::string_view text, zb410q_rog_list_tbl* l, const uint8_t* brk,
+                   LogImportNote* note) {
+  Filler f(l, note);
   size_t pos = 0;
   std::string_view line;
   while (GetToken(text, &pos, '\n', &line)) {
@@ -110,11 +111,11 @@ bool SetStructTEXT(std::string_view text, zb410q_rog_list_tbl* l, const uint8_t*
         case K_DATE: LogBook_ParseDate(value, reinterpret_cast<uint8_t*>(base + k.off)); break;
         case K_TIME: LogBook_ParseTime(value, 6, true, reinterpret_cast<uint8_t*>(base + k.off)); break;
         case K_NUM: set_u32(r, k.off, LogBook_ParseReport(value)); break;
-        case K_TEXT: LogBook_SetText(base + k.off, k.size, k.max, value); break;
+        case K_TEXT: f.text(base + k.off, k.size, k.max, value); break;
       }
       if (i == kLastKey) {
         f.commit();
-        if (f.full()) return true;
+        if (f.done()) return true;
       }
       break;
     }

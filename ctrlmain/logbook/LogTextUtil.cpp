@@ -90,13 +90,13 @@ const char* LogBook_FormatExt(int format) {
 }
 
 void LogBook_SetText(char* field, size_t size, size_t max_chars, std::string_view value) {
-  memset(field, 0, size);
   if (max_chars > size) max_chars = size;
   size_t n = value.size() < max_chars ? value.size() : max_chars;
   for (size_t i = 0; i < n; ++i) {
     unsigned char ch = static_cast<unsigned char>(value[i]);
     field[i] = (ch < 0x20 || ch == 0x7F) ? ' ' : char(ch);
   }
+  memset(field + n, 0, size - n);
 }
 
 uint32_t LogBook_ParseReport(std::string_view v) {
@@ -145,12 +145,39 @@ bool LogBook_Export(int format, const zb410q_rog_list_tbl& l, const zb410_rog_su
   }
 }
 
-bool LogBook_Import(int format, std::string_view text, zb410q_rog_list_tbl* l, const uint8_t* brk) {
+bool LogBook_Import(int format, std::string_view text, zb410q_rog_list_tbl* l, const uint8_t* brk,
+                    LogImportNote* note) {
   switch (format) {
-    case FMT_ADIF: return SetStructADIF(text, l, brk);
-    case FMT_TEXT: return SetStructTEXT(text, l, brk);
-    case FMT_CSV: return SetStructCSV(text, l, brk);
-    case FMT_CABRILLO: return SetStructCABRILLO(text, l, brk);
+    case FMT_ADIF: return SetStructADIF(text, l, brk, note);
+    case FMT_TEXT: return SetStructTEXT(text, l, brk, note);
+    case FMT_CSV: return SetStructCSV(text, l, brk, note);
+    case FMT_CABRILLO: return SetStructCABRILLO(text, l, brk, note);
     default: return false;
+  }
+}
+
+void LogImportNote::Unkept(std::string_view tag) {
+  std::string t(tag.substr(0, 32));
+  for (char& c : t) c = char(toupper(static_cast<unsigned char>(c)));
+  for (auto& u : unkept)
+    if (u.first == t) {
+      ++u.second;
+      return;
+    }
+  if (unkept.size() < 64) unkept.emplace_back(std::move(t), 1);
+}
+
+const char* LogBook_LossText(LogLoss k) {
+  switch (k) {
+    case LOSS_OVER_LIMIT: return "records after the 5000th not loaded";
+    case LOSS_BAD_FIELD: return "fields whose length runs past their record skipped";
+    case LOSS_FREQ: return "frequency cut to 6 characters";
+    case LOSS_SECONDS: return "seconds of the time dropped";
+    case LOSS_MODE: return "mode cut to 6 characters or submode replaced by its mode";
+    case LOSS_REPORT: return "report not a number 0..999, left 0";
+    case LOSS_ZONE: return "zone not a number 0..999, left 0";
+    case LOSS_GRID: return "locator cut to 4 characters";
+    case LOSS_TEXT: return "text cut to its field width";
+    default: return "";
   }
 }

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "common/Packed.h"
+
 // Searched from first to last; the order is part of the protocol (0x35 before
 // 0x34, 0x3D before 0x3C, 0x50 before 0x40).
 const zb410q_cmdtbl_dat stCmdTbl[SIO_CMD_COUNT] = {
@@ -69,7 +71,7 @@ int Sio_R_Cmd_Search(const uint8_t* buf, int len, int32_t* frame_len, uint8_t* c
       return 0;
     case SIO_CMD_MEM_SAVE: {
       if (len < 3) return -1;
-      int32_t n = int16_t(uint16_t((buf[1] << 8) | buf[2]));
+      int32_t n = int16_t(sidecar::get_be16(buf + 1));
       // A negative or over-long announcement cannot be held: framing error.
       if (n < 0 || n + 4 > SIO_RECV_BUFF) return 1;
       *frame_len = n + 4;

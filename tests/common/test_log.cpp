@@ -106,10 +106,44 @@ TEST(ErrorLog, WrapsAfterRecord3000AndRestartsOnBadHeader) {
 TEST(ErrorLog, CountsUpAndNeverGrowsPast3001Records) {
   TempDir d;
   zb410q_log rec{};
+  Error_Log_Set_Repeat_Window(0);  // every line written, repeats included
   for (int i = 0; i < 3005; ++i) ASSERT_EQ(Error_Log_Write(d.c_str(), 1, 0, 0, 0, 0x40, &rec), 0);
+  Error_Log_Set_Repeat_Window(LOG_REPEAT_WINDOW_MS);
   std::string f = ReadFile(d / "Errlog.txt");
   EXPECT_EQ(f.size(), size_t(3001 * LOG_LINE));
   EXPECT_EQ(Record(f, 0).substr(0, 2), "5 ");
+}
+
+// A flood of one record becomes one line with a count; other records and
+// the same record after the window take their own lines.
+TEST(ErrorLog, RepeatsWithinTheWindowCollapseIntoOneLineWithACount) {
+  TempDir d;
+  Error_Log_Set_Repeat_Window(60000);  // wide, so a slow machine cannot split the flood
+  zb410q_log a = SwRecord("noise"), b = SwRecord("other");
+  for (int i = 0; i < 413; ++i) {
+    ASSERT_EQ(Error_Log_Write(d.c_str(), 0x22, 0x01, 0x02, 0x03, 0x46, &a), 0);
+    if (i % 100 == 0) {
+      ASSERT_EQ(Error_Log_Write(d.c_str(), 0x22, 0x01, 0x02, 0x04, 0x46, &b), 0);
+    }
+  }
+  std::string f = ReadFile(d / "Errlog.txt");
+  ASSERT_EQ(f.size(), size_t(3 * LOG_LINE)) << f;
+  EXPECT_EQ(Record(f, 0).substr(0, 2), "2 ");
+  const std::string l1 = Record(f, 1);
+  EXPECT_NE(l1.find(" SW     22-46-010203-noise repeated 412 times "), std::string::npos) << l1;
+  EXPECT_EQ(l1.size(), size_t(LOG_LINE));
+  EXPECT_EQ(l1.back(), '\n');
+  EXPECT_NE(Record(f, 2).find("22-46-010204-other repeated 4 times"), std::string::npos) << Record(f, 2);
+  // A different detail is a different record.
+  zb410q_log c = SwRecord("noisy");
+  ASSERT_EQ(Error_Log_Write(d.c_str(), 0x22, 0x01, 0x02, 0x03, 0x46, &c), 0);
+  Error_Log_Set_Repeat_Window(0);  // the window has passed
+  ASSERT_EQ(Error_Log_Write(d.c_str(), 0x22, 0x01, 0x02, 0x03, 0x46, &a), 0);
+  Error_Log_Set_Repeat_Window(LOG_REPEAT_WINDOW_MS);
+  f = ReadFile(d / "Errlog.txt");
+  EXPECT_EQ(Record(f, 0).substr(0, 2), "4 ");
+  EXPECT_NE(Record(f, 4).find("-noise "), std::string::npos);
+  EXPECT_EQ(Record(f, 4).find("repeated"), std::string::npos);
 }
 
 TEST(ErrorLog, RefusesLongDirectoryAndMissingDirectory) {

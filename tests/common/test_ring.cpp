@@ -125,3 +125,49 @@ TEST_F(RingFixture, ConcurrentWritersOneReader) {
   }
   for (auto& t : writers) t.join();
 }
+
+// A payload too long for its reader is dropped and its slot freed: after
+// 3000 of them (more than the ring's 2048 slots) valid payloads still pass.
+TEST_F(RingFixture, OversizedPayloadsNeverFillTheRing) {
+  std::vector<uint8_t> big(2362, 0x3C);
+  std::vector<uint8_t> out(2360);
+  for (int i = 0; i < 3000; ++i) {
+    uint8_t payload[16];
+    ASSERT_EQ(Set_Recv_Data_To_Event(int(big.size()), big.data(), payload, ring), 0) << i;
+    int got = 0;
+    ASSERT_EQ(Get_Recv_Data_To_Buff(payload, ring, &got, out.data(), int(out.size())), 1) << i;
+  }
+  EXPECT_EQ(ring->ulDropped, 3000u);
+  for (int i = 0; i < 40; ++i) {
+    std::vector<uint8_t> frame(size_t(100 + i * 50), uint8_t(i));
+    uint8_t payload[16];
+    ASSERT_EQ(Set_Recv_Data_To_Event(int(frame.size()), frame.data(), payload, ring), 0) << i;
+    int got = 0;
+    ASSERT_EQ(Get_Recv_Data_To_Buff(payload, ring, &got, out.data(), int(out.size())), 0) << i;
+    EXPECT_EQ(got, int(frame.size()));
+    EXPECT_EQ(out[size_t(got - 1)], uint8_t(i));
+  }
+}
+
+// Long payloads share a few preallocated blocks: when none is free the write
+// is refused at once (nothing waits), the ring stays consistent, and reads
+// give the blocks back.
+TEST_F(RingFixture, LongPayloadsBeyondTheSharedBlocksAreRefusedNotAwaited) {
+  std::vector<uint8_t> big(RING_LARGE_BYTES, 0xAB);
+  std::vector<int> slots;
+  for (int i = 0; i < RING_LARGE_BLOCKS; ++i) {
+    int s = RingBuff_Write(ring, int(big.size()), big.data());
+    ASSERT_GE(s, 0) << i;
+    slots.push_back(s);
+  }
+  const int16_t w = ring->bWriteOffset;
+  EXPECT_EQ(RingBuff_Write(ring, int(big.size()), big.data()), -1);
+  EXPECT_EQ(ring->bWriteOffset, w) << "a refused write leaves the offsets alone";
+  EXPECT_EQ(RingBuff_Write(ring, RING_LARGE_BYTES + 1, big.data()), -1) << "longer than any block";
+  uint8_t small[20] = {1};
+  EXPECT_GE(RingBuff_Write(ring, 20, small), 0) << "short payloads still pass";
+  std::vector<uint8_t> out(RING_LARGE_BYTES);
+  EXPECT_EQ(RingBuff_Read(ring, slots[0], out.data(), int(out.size())), RING_LARGE_BYTES);
+  EXPECT_EQ(out.back(), 0xAB);
+  EXPECT_GE(RingBuff_Write(ring, int(big.size()), big.data()), 0) << "the block came back";
+}

@@ -95,6 +95,15 @@ TEST_F(SettingsFixture, ShortOrWrongSizeFilesAreRefusedAndLogged) {
   EXPECT_EQ(memcmp(s.user_sys.cTident, "USERSYS", 8), 0);
   EXPECT_EQ(ReadFile(wd / "User_System_File").size(), size_t(SYSTEM_SET_FILE_SIZE));
   EXPECT_EQ(access((wd / "User_System_File.bad").c_str(), F_OK), 0);
+  // A second damaged file does not replace the first; a damaged User_File is
+  // kept as well.
+  testutil::WriteFile(wd / "User_System_File", "second");
+  testutil::WriteFile(wd / "User_File", "damaged user");
+  ASSERT_EQ(Settings_Load(wd.c_str(), &s), 0);
+  EXPECT_EQ(ReadFile(wd / "User_System_File.bad.1"), "second");
+  EXPECT_NE(ReadFile(wd / "User_System_File.bad"), "second");
+  EXPECT_EQ(ReadFile(wd / "User_File.bad"), "damaged user");
+  EXPECT_EQ(memcmp(s.user.cTident, "USER", 4), 0);
   // A missing System_File fails the load.
   unlink((wd / "System_File").c_str());
   EXPECT_EQ(Settings_Load(wd.c_str(), &s), 1);

@@ -11,7 +11,9 @@
 #include <sstream>
 #include <string>
 
+#include "common/StateTable.h"
 #include "ctrlmain/display/ScreenModule.h"
+#include "ctrlmain/display/core/IndLogic.h"
 #include "ctrlmain/display/core/RadioDecode.h"
 #include "ctrlmain/screens/ScreenMatrix.h"
 
@@ -124,4 +126,37 @@ TEST(ScreenRegistry, TheDisplayFrameworkIncludesNoScreenFolder) {
       EXPECT_EQ(screen_dirs.count(dir), 0u) << e.path() << ": " << line;
     }
   }
+}
+
+// IndMain's matrix in the state-table form: every cell names an action that
+// exists and leads to a defined state (the guard's too).
+TEST(IndMatrix, IsRegisteredAndSound) {
+  bool found = false;
+  for (const st_info& t : St_Registry()) {
+    if (std::string(t.name) != "Ind_Matrix") continue;
+    found = true;
+    EXPECT_EQ(t.states, IND_STATES);
+    EXPECT_EQ(t.events, IND_EVENTS);
+    for (const std::string& p : St_Check(t)) ADD_FAILURE() << p;
+  }
+  EXPECT_TRUE(found);
+}
+
+// The error state's stop goes to the stop of D; every later stop state takes
+// the answer of the last thread started and goes on down the chain.
+TEST(IndMatrix, ErrorStopWaitsForTheLastStartedThread) {
+  const st_cell& stop = Ind_Matrix[IND_ST_ERROR][IND_EV_TERM_REQ];
+  EXPECT_EQ(stop.act, IND_ACT_MABCD_TERMREQ);
+  EXPECT_EQ(stop.next, IND_ST_STOP_D);
+  EXPECT_EQ(stop.guard, IND_GUARD_NONE_STARTED);
+  EXPECT_EQ(stop.next_if, IND_ST_ENDED);
+  // Only A and the full screen started: A answers in the stop of D.
+  int16_t s = IND_ST_STOP_D;
+  for (const int ev : {IND_EV_A_TERM, IND_EV_FULL_TERM}) {
+    const IndCell c = Ind_Matrix_Cell(s, ev);
+    EXPECT_NE(c.act, IND_ACT_REJECT) << "state " << s << " event " << ev;
+    s = c.next;
+  }
+  EXPECT_EQ(s, IND_ST_ENDED);
+  EXPECT_EQ(Ind_Matrix_Cell(IND_ST_STOP_D, IND_EV_A_TERM).act, IND_ACT_M_TERMREQ);
 }

@@ -67,19 +67,22 @@ TEST(CtrlMatrix, TableIsComplete) {
   // Every cell names an action and a state that exists; every state that
   // waits for something handles the supervision timeout (no cell leaves the
   // controller waiting without a timer).
+  for (const std::string& p : St_Check(Ctrl_Table.Info())) ADD_FAILURE() << p;
   for (int s = 0; s < CTRL_STATES; ++s) {
     for (int e = 0; e < CTRL_EVENTS; ++e) {
-      const ctrl_cell& c = Ctrl_Matrix[s][e];
-      ASSERT_NE(c.act, nullptr) << s << "," << e;
-      EXPECT_TRUE((c.next >= 0 && c.next < CTRL_STATES) || c.next == CST_FINISHED) << s << "," << e;
-      if (c.act == CtrlMain_Method_Reject && !(s == 7 && e == CEV_TIMEOUT)) {
-        EXPECT_EQ(c.next, s) << "a rejected event must not move the state: " << s << "," << e;
+      const st_cell& c = Ctrl_Matrix[s][e];
+      ASSERT_LT(c.act, CTRL_ACTS) << s << "," << e;
+      EXPECT_TRUE((c.next >= 0 && c.next < CTRL_STATES) || c.next == CST_FINISHED || c.next == ST_KEEP)
+          << s << "," << e;
+      if (c.act == CA_REJECT && !(s == 7 && e == CEV_TIMEOUT)) {
+        EXPECT_EQ(c.next, ST_KEEP) << "a rejected event must not move the state: " << s << "," << e;
       }
     }
-    const ctrl_cell& to = Ctrl_Matrix[s][CEV_TIMEOUT];
-    EXPECT_FALSE(to.next == s && to.act == CtrlMain_Method_Reject) << "state " << s << " ignores its timeout";
-    EXPECT_EQ(Ctrl_Matrix[s][CEV_ENDING_FAIL].act, CtrlMain_Method_Reject);
+    const st_cell& to = Ctrl_Matrix[s][CEV_TIMEOUT];
+    EXPECT_FALSE(to.next == ST_KEEP && to.act == CA_REJECT) << "state " << s << " ignores its timeout";
+    EXPECT_EQ(Ctrl_Matrix[s][CEV_ENDING_FAIL].act, CA_REJECT);
   }
+  EXPECT_STREQ(Ctrl_Table.ActionName(CA_SIOIND_TERM_SEND), "CtrlMain_Method_SioInd_Term_Send");
 }
 
 TEST_F(CtrlMachine, NormalStartAndStop) {
@@ -128,8 +131,10 @@ TEST_F(CtrlMachine, DisplayFailureWithoutSerialLinkGoesStraightToStoppingTheDisp
   EXPECT_EQ(t.bState, CST_FAIL_HOLD);
   Feed(TID_CTRL, EV_TIMEOUT);
   EXPECT_EQ(t.bState, CST_STOP_IND);
-  EXPECT_EQ(t.matrix[CST_FAIL_HOLD][CEV_TIMEOUT].next, CST_STOP_IND) << "the cell is changed for good";
-  EXPECT_EQ(Ctrl_Matrix[CST_FAIL_HOLD][CEV_TIMEOUT].next, CST_STOP_SIO) << "the shipped table is not";
+  // A guard of the cell, not a change of the table, took it there.
+  EXPECT_EQ(Ctrl_Matrix[CST_FAIL_HOLD][CEV_TIMEOUT].next, CST_STOP_SIO);
+  EXPECT_EQ(Ctrl_Matrix[CST_FAIL_HOLD][CEV_TIMEOUT].guard, CG_NO_SIO);
+  EXPECT_EQ(Ctrl_Matrix[CST_FAIL_HOLD][CEV_TIMEOUT].next_if, CST_STOP_IND);
   EXPECT_EQ(rec.sent.back(), "20>50");
   // The wait for the answer is supervised.
   EXPECT_EQ(t.ucTimerFlags, CTRL_TMR_IND);

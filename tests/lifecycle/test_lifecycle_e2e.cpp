@@ -182,3 +182,57 @@ TEST_F(Unit, EndingLogoWithoutControllerRemovesTheDirectoryAtOnce) {
   EXPECT_LT(Mono_Ms() - t0, 20000) << "no waiting for a controller that is not there";
   EXPECT_FALSE(SegmentExists(key));
 }
+
+// `stop` after one program of a running unit was killed with SIGKILL: the
+// rest notice (the controller's slot process is gone, the timer service's
+// controller is gone, the opening logo is gone), the stop ends promptly,
+// nothing is left running and the process directory is removed.  One case
+// per program.
+class UnitKill : public Unit, public ::testing::WithParamInterface<const char*> {
+ protected:
+  pid_t RunPid(const std::string& name) {
+    std::string pid = testutil::ReadFile(dir + "/run/" + name + ".pid");
+    return pid.empty() ? -1 : pid_t(atoi(pid.c_str()));
+  }
+  bool Ended(const std::string& name) { return !testutil::ReadFile(dir + "/run/" + name + ".rc").empty(); }
+};
+
+TEST_P(UnitKill, StopEndsEverythingAndRemovesTheDirectory) {
+  const std::string victim = GetParam();
+  Init();
+  ASSERT_EQ(RunScript("start", 60000), 0) << testutil::ReadFile(dir + "/unit-start.out");
+  if (victim != "OpeningRogo") {
+    ASSERT_TRUE(WaitFor([&] { return TraceHas(dir, "st 3 ev 2 -> 3"); }, 60000))
+        << testutil::ReadFile(dir + "/SD_CtrlMain.sdlog");
+  }
+  const pid_t pid = RunPid(victim);
+  ASSERT_GT(pid, 0);
+  kill(pid, SIGKILL);
+  ASSERT_TRUE(WaitFor([&] { return Ended(victim); }, 10000));
+
+  const int64_t t0 = Mono_Ms();
+  // Before the mend the stop took minutes; a minute is the bound here.
+  const int rc = RunScript("stop", 60000);
+  const int64_t took = Mono_Ms() - t0;
+  RecordProperty("stop_ms", int(took));
+  printf("stop after SIGKILL of %s: rc %d, %lld ms\n", victim.c_str(), rc, (long long)took);
+  EXPECT_GE(rc, 0) << "stop finished";
+  for (const char* n : {"OpeningRogo", "TimerHandler", "CtrlMain"}) {
+    const pid_t p = RunPid(n);
+    EXPECT_TRUE(p <= 0 || kill(p, 0) != 0) << n << " is still running";
+  }
+  EXPECT_FALSE(SegmentExists(key)) << "the process directory is removed";
+  EXPECT_EQ(testutil::ReadFile(dir + "/unit-stop.out").find("did not exit"), std::string::npos)
+      << testutil::ReadFile(dir + "/unit-stop.out");
+  // Who noticed, in the error log.
+  const std::string log = testutil::ReadFile(dir + "/Errlog.txt");
+  if (victim == "CtrlMain") {
+    EXPECT_NE(log.find("12-4d-000400-11"), std::string::npos) << "EndingRogo: no live controller\n" << log;
+    EXPECT_NE(log.find("13-4d-170304-11"), std::string::npos) << "TimerHandler: controller gone\n" << log;
+  } else if (victim == "TimerHandler") {
+    EXPECT_NE(log.find("11-4d-000600-13"), std::string::npos) << "CtrlMain: TimerHandler gone\n" << log;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(KilledProgram, UnitKill, ::testing::Values("CtrlMain", "TimerHandler", "OpeningRogo"),
+                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });

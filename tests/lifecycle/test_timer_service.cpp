@@ -129,14 +129,37 @@ TEST_F(TimerService, ThreeHundredTimersAllFire) {
   EXPECT_EQ(keys.size(), 300u);
 }
 
-TEST_F(TimerService, OnlyTheDisplayManagerStopsTheService) {
+TEST_F(TimerService, OnlyTheDisplayManagerOrTheControllerStopTheService) {
   Send(EV_TERM_REQ, TID_SIO, nullptr);
-  Send(EV_TERM_REQ, TID_CTRL, nullptr);
   Set(TID_SIO, 1, 10000, 0);
   ASSERT_EQ(Collect(3000, 1).size(), 1u) << "still serving";
   EXPECT_NE(testutil::ReadFile(dir + "/Errlog.txt").find("20331320"), std::string::npos)
       << "the refused request is logged";
-  Send(EV_TERM_REQ, TID_IND, nullptr);
+  // The controller stops the service when it ends without an orderly stop
+  // of the display manager.
+  Send(EV_TERM_REQ, TID_CTRL, nullptr);
   EXPECT_EQ(lifecycle::WaitExit(pid, 10000), 0);
   pid = -1;
+}
+
+// The service ends by itself when the controller it serves is gone.
+TEST_F(TimerService, EndsWhenTheControllerProcessIsGone) {
+  pid_t ctrl = fork();
+  if (ctrl == 0) {
+    pause();
+    _exit(0);
+  }
+  ASSERT_GT(ctrl, 0);
+  procdir->win[WIN_SLOT_CTRL].pid = ctrl;
+  __atomic_store_n(&procdir->win[WIN_SLOT_CTRL].WinID, uint32_t(win), __ATOMIC_RELEASE);
+  Set(TID_SIO, 1, 20000, TIMER_REPEAT_FOREVER);
+  ASSERT_GE(Collect(1500).size(), 10u) << "serving while the controller lives";
+  kill(ctrl, SIGKILL);
+  waitpid(ctrl, nullptr, 0);
+  const int64_t t0 = Mono_Ms();
+  EXPECT_EQ(lifecycle::WaitExit(pid, 10000), 255);
+  EXPECT_LT(Mono_Ms() - t0, 3000);
+  pid = -1;
+  EXPECT_NE(testutil::ReadFile(dir + "/Errlog.txt").find("13-4d-170304"), std::string::npos)
+      << testutil::ReadFile(dir + "/Errlog.txt");
 }

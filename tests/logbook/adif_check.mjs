@@ -1,7 +1,6 @@
 // Parses ADIF files with an independent reader (adif-parser-ts) and prints,
-// per file, one JSON line: {"file", "records": [{call, band, mode, submode,
-// freq, qso_date, time_on, rst_sent, rst_rcvd, app_sidecar_band,
-// app_sidecar_mode}]} or {"file", "error"}.
+// per file, one JSON line: {"file", "records": [{call, band, mode, ... the
+// fields listed in keep}]} or {"file", "error"}.
 // usage: node adif_check.mjs NODE_MODULES_DIR FILE...
 import { createRequire } from 'module';
 import { readFileSync } from 'fs';
@@ -11,8 +10,9 @@ const [modules, ...files] = process.argv.slice(2);
 const require = createRequire(path.join(path.resolve(modules), 'x.js'));
 const { AdifParser } = require('adif-parser-ts');
 
-const keep = ['call', 'band', 'mode', 'submode', 'freq', 'qso_date', 'time_on', 'rst_sent',
-  'rst_rcvd', 'app_sidecar_band', 'app_sidecar_mode'];
+const keep = ['call', 'band', 'mode', 'submode', 'freq', 'qso_date', 'time_on', 'time_off',
+  'rst_sent', 'rst_rcvd', 'station_callsign', 'gridsquare', 'my_gridsquare', 'cqz', 'ituz',
+  'comment', 'qslmsg', 'stx', 'app_sidecar_band', 'app_sidecar_mode'];
 let failed = false;
 for (const f of files) {
   try {

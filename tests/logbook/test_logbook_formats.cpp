@@ -34,10 +34,13 @@ TEST(LogAdif, RecordLinesBandModeAndReportLengths) {
   const char* expect =
       "<eoh>\r\n<qso_date:8>20051225\r\n<time_on:4>0000\r\n<band:3>20m\r\n<call:4>W0AW\r\n"
       "<freq:5>14.02\r\n<mode:3>SSB\r\n<submode:3>USB\r\n<RST_RCVD:3>599\r\n<RST_SENT:2>59\r\n"
-      "<QSLMSG:7>tnx qso\r\n<time_off:4>0000\r\n<COMMENT:5>Hiram\r\n<STX:3>100\r\n"
+      "<QSLMSG:7>tnx qso\r\n<COMMENT:5>Hiram\r\n<STX:3>100\r\n"
+      "<STATION_CALLSIGN:5>JA1SC\r\n<GRIDSQUARE:4>FN31\r\n<MY_GRIDSQUARE:4>PM95\r\n<CQZ:1>5\r\n<ITUZ:1>8\r\n"
       "<APP_SIDECAR_BAND:5>14.02\r\n<APP_SIDECAR_MODE:3>USB\r\n<eor>\r\n";
   EXPECT_NE(s.find(expect), std::string::npos) << s;
   EXPECT_NE(s.find("<band:3>40m\r\n<call:4>W1AW\r\n<freq:4>7.05\r\n<mode:2>CW\r\n<RST_RCVD"), std::string::npos);
+  // An end time is written where one is known (record 1 ends 00:01).
+  EXPECT_NE(s.find("<QSLMSG:7>tnx qso\r\n<time_off:4>0001\r\n"), std::string::npos) << s;
 }
 
 TEST(LogAdif, BandAndModeNames) {
@@ -92,7 +95,12 @@ void ExpectCarried(int fmt, const zb410q_rog_record& a, const zb410q_rog_record&
     EXPECT_EQ(b.StartTime[2], 0);
     EXPECT_STREQ(b.Entity, "");
     EXPECT_EQ(b.SelfCQZoneNo, 0u);
-    EXPECT_STREQ(b.SelfCallSign, "");
+    // Own call, locators and the other station's zones travel in ADIF fields.
+    EXPECT_EQ(FieldView(a.SelfCallSign), FieldView(b.SelfCallSign));
+    EXPECT_EQ(FieldView(a.OtherGL), FieldView(b.OtherGL));
+    EXPECT_EQ(FieldView(a.SelfGL), FieldView(b.SelfGL));
+    EXPECT_EQ(a.OtherCQZoneNo, b.OtherCQZoneNo);
+    EXPECT_EQ(a.OtherITUZ, b.OtherITUZ);
     return;
   }
   EXPECT_EQ(memcmp(&a, &b, sizeof a), 0);  // text and CSV carry every field
@@ -163,6 +171,71 @@ TEST(LogAdif, ReaderRules) {
   EXPECT_STREQ(m->stRecord[0].Mode, "LSB");
   EXPECT_STREQ(m->stRecord[1].Mode, "FT8");
   EXPECT_STREQ(m->stRecord[2].Mode, "RTTY-R");
+}
+
+// A declared length that runs past the record's <eor> (or the end of the
+// text) is a bad field: skipped, its record and every later record kept, and
+// noted.  Records after the 5000th are counted, never dropped silently.
+TEST(LogAdif, BadLengthsAndOverflowAreNotedNotSwallowed) {
+  struct Case {
+    const char* what;
+    std::string text;
+    uint32_t count;
+    const char* call1;  // call of the second record
+    uint32_t bad;       // records with a bad field
+  } cases[] = {
+      {"absurd length", "<eoh><call:4>W1AW<CALL:999999999>X <eor><call:4>K1AB<eor>", 2, "K1AB", 1},
+      {"ten digits", "<eoh><call:4>W1AW<qslmsg:1234567890>X <eor><call:4>K1AB<eor>", 2, "K1AB", 1},
+      {"length into the next record", "<eoh><comment:40>x<eor>\r\n<call:4>K1AB<eor>", 2, "K1AB", 1},
+      {"length past the end of the text", "<eoh><call:4>W1AW<eor><call:4>K1AB<comment:99>xy<eor>", 2, "K1AB", 1},
+      {"eor written in upper case", "<eoh><call:4>W1AW<name:30>x<EOR><call:4>K1AB<EOR>", 2, "K1AB", 1},
+      {"length ending inside the next record", "<eoh><comment:10>x<eor><call:4>K1AB<eor>", 2, "K1AB", 1},
+      {"a value holding <eor>, its length ending at a field",
+       "<eoh><comment:7>a<eor>b\r\n<call:4>W1AW<eor><call:4>K1AB<eor>", 2, "K1AB", 0},
+      {"type indicator", "<eoh><call:4:S>W1AW<eor><call:4:s>K1AB<eor>", 2, "K1AB", 0},
+      {"exact length up to eor", "<eoh><call:4>W1AW<comment:3>abc<eor><call:4>K1AB<eor>", 2, "K1AB", 0},
+  };
+  for (const Case& k : cases) {
+    auto l = NewList();
+    LogImportNote note;
+    ASSERT_TRUE(SetStructADIF(k.text, l.get(), nullptr, &note)) << k.what;
+    ASSERT_EQ(l->ulCount, k.count) << k.what;
+    EXPECT_STREQ(l->stRecord[1].OtherCallSign, k.call1) << k.what;
+    EXPECT_EQ(note.records[LOSS_BAD_FIELD], k.bad) << k.what;
+  }
+  // 30000 QSOs: 5000 loaded, 25000 counted.
+  std::string one = "<call:4>W1AW<qso_date:8>20241102<time_on:4>1234<eor>\r\n", big = "<eoh>\r\n";
+  for (int i = 0; i < 30000; ++i) big += one;
+  for (int fmt : {FMT_ADIF, FMT_TEXT, FMT_CSV}) {
+    std::string text = big;
+    if (fmt != FMT_ADIF) {
+      auto l = Import(FMT_ADIF, big);
+      std::string s = Export(fmt, *l);
+      text = s + s + s + s + s + s;
+    }
+    auto l = NewList();
+    LogImportNote note;
+    ASSERT_TRUE(LogBook_Import(fmt, text, l.get(), nullptr, &note));
+    EXPECT_EQ(l->ulCount, 5000u) << fmt;
+    EXPECT_EQ(note.records[LOSS_OVER_LIMIT], 25000u) << fmt;
+    EXPECT_TRUE(Rog_Record_IsEmpty(l->stRecord[5000])) << fmt;
+  }
+  // Field cuts and fields with no place, one count per kind.
+  auto l = NewList();
+  LogImportNote note;
+  SetStructADIF("<freq:9>14.074150<mode:12>DIGITALVOICE<rst_sent:3>-10<gridsquare:6>FN31pr<NAME:5>Hiram"
+                "<time_on:6>123456<cqz:2>xx<eor><name:2>Al<eor>",
+                l.get(), nullptr, &note);
+  EXPECT_EQ(note.records[LOSS_FREQ], 1u);
+  EXPECT_EQ(note.records[LOSS_MODE], 0u);  // DIGITALVOICE is kept as DV
+  EXPECT_STREQ(l->stRecord[0].Mode, "DV");
+  EXPECT_EQ(note.records[LOSS_REPORT], 1u);
+  EXPECT_EQ(note.records[LOSS_GRID], 1u);
+  EXPECT_EQ(note.records[LOSS_SECONDS], 1u);
+  EXPECT_EQ(note.records[LOSS_ZONE], 1u);
+  ASSERT_EQ(note.unkept.size(), 1u);
+  EXPECT_EQ(note.unkept[0].first, "NAME");
+  EXPECT_EQ(note.unkept[0].second, 2u);
 }
 
 TEST(LogText, ReaderRules) {
@@ -268,7 +341,7 @@ TEST(LogCabrillo, ReadsTheUnitsOlderFilesAndOtherPrograms) {
                   "QSO: 21100 CW 2024-11-02 2359 K1ABC 599 15 DL1XYZ 599 14\nqso: 1 CW 2024-11-02 2359 A1A 1 B1B 1\n"
                   "END-OF-LOG:\n");
   ASSERT_EQ(o->ulCount, 2u);
-  EXPECT_STREQ(o->stRecord[0].Freq, "3.79");
+  EXPECT_STREQ(o->stRecord[0].Freq, "3.799");  // to the kHz digit
   EXPECT_STREQ(o->stRecord[0].Mode, "SSB");
   EXPECT_STREQ(o->stRecord[0].SelfCallSign, "HC8N");
   EXPECT_STREQ(o->stRecord[0].OtherCallSign, "W1AW");

@@ -248,6 +248,9 @@ TEST_F(LogIniTest, BadFilesAreSetAsideAndReported) {
       {"count over 5000", [&] { std::string s(img.begin(), img.end()); s[21] = char(0x89); s[22] = 0x13; return s; }()},
       {"trailing bytes", std::string(img.begin(), img.end()) + "x"},
   };
+  // Each damaged file is kept under its own name: the second does not
+  // replace the first.
+  int kept = 0;
   for (const Case& k : cases) {
     dir.Sub("LogBookINI");
     WriteFile(IniPath(), k.bytes);
@@ -255,9 +258,12 @@ TEST_F(LogIniTest, BadFilesAreSetAsideAndReported) {
     FillList(l.get(), 7);
     EXPECT_EQ(Ind_AreaC_LogBook_Init_RogListTbl_LoadIniFile(&t, l.get()), INI_BAD) << k.what;
     EXPECT_EQ(l->ulCount, 0u) << k.what;
-    EXPECT_EQ(ReadFile(IniPath() + ".bad"), k.bytes) << k.what;
+    std::string aside = IniPath() + ".bad" + (kept ? "." + std::to_string(kept) : "");
+    EXPECT_EQ(ReadFile(aside), k.bytes) << k.what;
+    ++kept;
     EXPECT_NE(access(IniPath().c_str(), F_OK), 0) << k.what;
   }
+  EXPECT_EQ(ReadFile(IniPath() + ".bad"), cases[0].bytes);
   WriteFile(IniPath(), std::string(img.begin(), img.end()));
   auto l = NewList();
   EXPECT_EQ(Ind_AreaC_LogBook_Init_RogListTbl_LoadIniFile(&t, l.get()), INI_LOADED);

@@ -1,13 +1,19 @@
-// logbook convert IN OUT   read a log (ADIF .adi, text .txt, CSV .csv,
-//                          Cabrillo .CabrilloLog, or a LogBookInit.ini) and
-//                          write it in the format of OUT's extension
+// logbook convert [--call CALL] IN OUT
+//                          read a log (ADIF .adi/.adif, text .txt, CSV .csv,
+//                          Cabrillo .CabrilloLog/.log/.cbr, or a
+//                          LogBookInit.ini) and write it in the format of
+//                          OUT's extension (any case)
 // logbook show FILE        print the records of a log, one a line
 //
-// The same code as the unit: formats by extension (case matters), at most
-// 5000 records, files written atomically.  Errors go to standard error and
-// the exit status is non-zero.
+// The same code as the unit: at most 5000 records, files written atomically.
+// What a conversion cannot keep is said on standard error, one line per kind
+// of loss with the number of records affected.  Exit status: 0 converted
+// (possibly with warnings), 1 error, 2 usage, 3 written but records after the
+// 5000th left out.
+#include <getopt.h>
 #include <libgen.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -22,20 +28,51 @@ namespace {
 
 constexpr int FMT_INI = 100;
 
-int usage() {
-  fprintf(stderr,
-          "usage: logbook convert IN OUT\n"
+constexpr int RC_TRUNCATED = 3;
+
+int usage(FILE* to, int rc) {
+  fprintf(to,
+          "usage: logbook convert [--call CALL] IN OUT\n"
           "       logbook show FILE\n"
-          "formats by extension: .adi (ADIF), .txt (text), .csv (CSV), .CabrilloLog (Cabrillo),\n"
-          "                      .ini (the unit's LogBookInit.ini)\n");
-  return 2;
+          "       logbook --help\n"
+          "formats by extension (any case): .adi .adif (ADIF), .txt (text), .csv (CSV),\n"
+          "  .CabrilloLog .log .cbr (Cabrillo), .ini (the unit's LogBookInit.ini)\n"
+          "  -c, --call CALL   own call sign for records that have none (Cabrillo needs one)\n"
+          "  -h, --help        this text\n"
+          "exit status: 0 done (warnings on stderr), 1 error, 2 usage, 3 records after the\n"
+          "  5000th left out\n");
+  return rc;
 }
 
 int format_of(const std::string& path) {
   std::string base = path.substr(path.find_last_of('/') + 1);
   size_t dot = base.find_last_of('.');
-  if (dot != std::string::npos && base.substr(dot + 1) == "ini") return FMT_INI;
-  return LogBook_FormatFromName(base.c_str());
+  if (dot == std::string::npos) return FMT_UNKNOWN;
+  std::string ext = base.substr(dot + 1);
+  for (char& c : ext) c = char(tolower(static_cast<unsigned char>(c)));
+  if (ext == "ini") return FMT_INI;
+  if (ext == "adi" || ext == "adif") return FMT_ADIF;
+  if (ext == "txt") return FMT_TEXT;
+  if (ext == "csv") return FMT_CSV;
+  if (ext == "cabrillolog" || ext == "log" || ext == "cbr") return FMT_CABRILLO;
+  return FMT_UNKNOWN;
+}
+
+// A call sign: letters, digits and '/', with a letter and a digit.
+bool valid_call(const std::string& c) {
+  if (c.size() < 3 || c.size() > 10) return false;
+  bool a = false, d = false;
+  for (char ch : c) {
+    if (isalpha(static_cast<unsigned char>(ch))) a = true;
+    else if (isdigit(static_cast<unsigned char>(ch))) d = true;
+    else if (ch != '/') return false;
+  }
+  return a && d;
+}
+
+void warn(const std::string& path, uint32_t n, const char* what) {
+  fprintf(stderr, "logbook: %s: warning: %u record%s: %s\n", path.c_str(), unsigned(n),
+          n == 1 ? "" : "s", what);
 }
 
 // Folder table for the directory of path (internal memory, never mounted).
@@ -60,10 +97,11 @@ const char* code_text(uint8_t code) {
   }
 }
 
-bool read_log(const std::string& path, zb410q_rog_list_tbl* l) {
+bool read_log(const std::string& path, zb410q_rog_list_tbl* l, LogImportNote* note = nullptr) {
   int fmt = format_of(path);
   if (fmt == FMT_UNKNOWN) {
-    fprintf(stderr, "logbook: %s: unknown extension (adi, txt, csv, CabrilloLog or ini)\n", path.c_str());
+    fprintf(stderr, "logbook: %s: unknown extension (adi, txt, csv, CabrilloLog, log, cbr or ini)\n",
+            path.c_str());
     return false;
   }
   zb410q_file_ls_info_tbl t;
@@ -88,7 +126,7 @@ bool read_log(const std::string& path, zb410q_rog_list_tbl* l) {
     }
     return true;
   }
-  LogBook_Import(fmt, std::string_view(buf.data(), len), l);
+  LogBook_Import(fmt, std::string_view(buf.data(), len), l, nullptr, note);
   if (l->ulCount == 0) {
     fprintf(stderr, "logbook: %s: no QSO records found\n", path.c_str());
     return false;
@@ -96,10 +134,11 @@ bool read_log(const std::string& path, zb410q_rog_list_tbl* l) {
   return true;
 }
 
-int convert(const std::string& in, const std::string& out) {
+int convert(const std::string& in, const std::string& out, const std::string& call) {
   int fmt = format_of(out);
   if (fmt == FMT_UNKNOWN) {
-    fprintf(stderr, "logbook: %s: unknown extension (adi, txt, csv, CabrilloLog or ini)\n", out.c_str());
+    fprintf(stderr, "logbook: %s: unknown extension (adi, txt, csv, CabrilloLog, log, cbr or ini)\n",
+            out.c_str());
     return 1;
   }
   zb410q_rog_list_tbl* l = LogBook_AllocList();
@@ -107,11 +146,26 @@ int convert(const std::string& in, const std::string& out) {
     fprintf(stderr, "logbook: out of memory\n");
     return 1;
   }
+  LogImportNote note;
   int rc = 1;
-  if (read_log(in, l)) {
+  if (read_log(in, l, &note)) {
+    zb410_rog_summary_tbl hdr{};
+    if (!call.empty()) {
+      sidecar::copy_field(hdr.cCallSign, sizeof hdr.cCallSign, call.c_str());
+      for (uint32_t i = 0; i < l->ulCount; ++i)
+        if (FieldView(l->stRecord[i].SelfCallSign).empty())
+          LogBook_SetText(l->stRecord[i].SelfCallSign, sizeof l->stRecord[i].SelfCallSign, 10, call);
+    }
+    // Seconds: kept by the text and CSV formats only.
+    if (fmt == FMT_ADIF || fmt == FMT_CABRILLO)
+      for (uint32_t i = 0; i < l->ulCount; ++i)
+        if (l->stRecord[i].StartTime[2] || l->stRecord[i].EndTime[2]) note.records[LOSS_SECONDS]++;
     zb410q_file_ls_info_tbl t;
     std::string name;
-    if (!table_for(out, &t, &name)) {
+    if (fmt == FMT_CABRILLO && LogBook_CabrilloOwnCall(*l, &hdr).empty()) {
+      fprintf(stderr, "logbook: %s: no own call sign in the log (a Cabrillo QSO line needs one): give --call CALL\n",
+              in.c_str());
+    } else if (!table_for(out, &t, &name)) {
       fprintf(stderr, "logbook: %s: path too long\n", out.c_str());
     } else {
       uint8_t code = FLS_OK;
@@ -120,10 +174,24 @@ int convert(const std::string& in, const std::string& out) {
         std::vector<uint8_t> img = LogBook_Ini_Encode(*l);
         r = File_LS_Save_ProvideFunc(&code, name.c_str(), img.data(), img.size(), &t);
       } else {
-        r = Convert_Save(&code, fmt, l, nullptr, &t, name.c_str());
+        r = Convert_Save(&code, fmt, l, &hdr, &t, name.c_str());
       }
-      if (r != 0) fprintf(stderr, "logbook: %s: %s\n", out.c_str(), code_text(code));
-      else rc = 0;
+      if (r != 0) {
+        fprintf(stderr, "logbook: %s: %s\n", out.c_str(), code_text(code));
+      } else {
+        rc = 0;
+        for (int k = 0; k < LOSS_KINDS; ++k)
+          if (note.records[k]) warn(in, note.records[k], LogBook_LossText(LogLoss(k)));
+        for (const auto& u : note.unkept) {
+          std::string what = u.first + " not kept (the log has no field for it)";
+          warn(in, u.second, what.c_str());
+        }
+        if (note.records[LOSS_OVER_LIMIT]) {
+          fprintf(stderr, "logbook: %s: only the first %u records were converted\n", in.c_str(),
+                  unsigned(ROG_LIST_MAX));
+          rc = RC_TRUNCATED;
+        }
+      }
     }
   }
   LogBook_FreeList(l);
@@ -144,7 +212,9 @@ int show(const std::string& path) {
   zb410q_rog_list_tbl* l = LogBook_AllocList();
   if (!l) return 1;
   int rc = 1;
-  if (read_log(path, l)) {
+  LogImportNote note;
+  if (read_log(path, l, &note)) {
+    if (note.records[LOSS_OVER_LIMIT]) warn(path, note.records[LOSS_OVER_LIMIT], LogBook_LossText(LOSS_OVER_LIMIT));
     for (uint32_t i = 0; i < l->ulCount; ++i) {
       const zb410q_rog_record& r = l->stRecord[i];
       printf("%4u %s %s %-6.*s %-5.*s %-6.*s %-10.*s %3u %3u %-10.*s %.*s\n", i + 1,
@@ -163,7 +233,33 @@ int show(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && strcmp(argv[1], "convert") == 0) return convert(argv[2], argv[3]);
-  if (argc == 3 && strcmp(argv[1], "show") == 0) return show(argv[2]);
-  return usage();
+  static const struct option kOpts[] = {
+      {"call", required_argument, nullptr, 'c'},
+      {"help", no_argument, nullptr, 'h'},
+      {nullptr, 0, nullptr, 0},
+  };
+  std::string call;
+  opterr = 0;
+  int c;
+  while ((c = getopt_long(argc, argv, "c:h", kOpts, nullptr)) != -1) {
+    switch (c) {
+      case 'c':
+        call = optarg;
+        for (char& ch : call) ch = char(toupper(static_cast<unsigned char>(ch)));
+        if (!valid_call(call)) {
+          fprintf(stderr, "logbook: --call %s: not a call sign (3-10 letters, digits or /)\n", optarg);
+          return usage(stderr, 2);
+        }
+        break;
+      case 'h': return usage(stdout, 0);
+      default:
+        fprintf(stderr, "logbook: unknown option or missing value: %s\n", argv[optind - 1]);
+        return usage(stderr, 2);
+    }
+  }
+  int n = argc - optind;
+  char** a = argv + optind;
+  if (n == 3 && strcmp(a[0], "convert") == 0) return convert(a[1], a[2], call);
+  if (n == 2 && strcmp(a[0], "show") == 0 && call.empty()) return show(a[1]);
+  return usage(stderr, 2);
 }

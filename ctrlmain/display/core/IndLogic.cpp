@@ -3,84 +3,139 @@
 #include <array>
 #include <cstring>
 
+#include "common/Event.h"
+
 namespace {
 
-using Matrix = std::array<std::array<IndCell, IND_EVENTS>, IND_STATES>;
-
-constexpr Matrix build_matrix() {
-  Matrix m{};
-  for (auto& row : m)
-    for (auto& c : row) c = {IND_ACT_REJECT, IND_ST_KEEP};
-  auto set = [&m](int s, int e, IndAction a, int16_t n) { m[s][e] = {a, n}; };
-  //   state                 event             action                 next
-  set(IND_ST_FULL_STARTING, IND_EV_TERM_REQ, IND_ACT_M_TERMREQ, IND_ST_STOP_FULL);
-  set(IND_ST_FULL_STARTING, IND_EV_FULL_IDLE, IND_ACT_A_WAKEUP, IND_ST_A_STARTING);
-  set(IND_ST_A_STARTING, IND_EV_TERM_REQ, IND_ACT_A_TERMREQ, IND_ST_STOP_A);
-  set(IND_ST_A_STARTING, IND_EV_A_IDLE, IND_ACT_B_WAKEUP, IND_ST_B_STARTING);
-  set(IND_ST_B_STARTING, IND_EV_TERM_REQ, IND_ACT_B_TERMREQ, IND_ST_STOP_B);
-  set(IND_ST_B_STARTING, IND_EV_B_IDLE, IND_ACT_C_WAKEUP, IND_ST_C_STARTING);
-  set(IND_ST_C_STARTING, IND_EV_TERM_REQ, IND_ACT_C_TERMREQ, IND_ST_STOP_C);
-  set(IND_ST_C_STARTING, IND_EV_C_IDLE, IND_ACT_BC_WAKEUP, IND_ST_BC_STARTING);
-  set(IND_ST_BC_STARTING, IND_EV_TERM_REQ, IND_ACT_BC_TERMREQ, IND_ST_STOP_BC);
-  set(IND_ST_BC_STARTING, IND_EV_BC_IDLE, IND_ACT_D_WAKEUP, IND_ST_D_STARTING);
-  set(IND_ST_D_STARTING, IND_EV_TERM_REQ, IND_ACT_D_TERMREQ, IND_ST_STOP_D);
-  set(IND_ST_D_STARTING, IND_EV_D_IDLE, IND_ACT_CTRL_IDLE, IND_ST_RUNNING);
-  set(IND_ST_RUNNING, IND_EV_STAT_REQ, IND_ACT_STATREQ, IND_ST_RUNNING);
-  set(IND_ST_RUNNING, IND_EV_TERM_REQ, IND_ACT_D_TERMREQ, IND_ST_STOP_D);
-  set(IND_ST_RUNNING, IND_EV_FULL_DISPOFF, IND_ACT_STATANS, IND_ST_RUNNING);
-  set(IND_ST_RUNNING, IND_EV_RADIO, IND_ACT_ANALIZE, IND_ST_RUNNING);
-  set(IND_ST_ERROR, IND_EV_STAT_REQ, IND_ACT_STATREQ, IND_ST_ERROR);
-  // The action picks the state that waits for the last started thread.
-  set(IND_ST_ERROR, IND_EV_TERM_REQ, IND_ACT_MABCD_TERMREQ, IND_ST_STOP_D);
-  set(IND_ST_ERROR, IND_EV_RADIO, IND_ACT_ANALIZE, IND_ST_ERROR);
-  set(IND_ST_STOP_D, IND_EV_D_TERM, IND_ACT_BC_TERMREQ, IND_ST_STOP_BC);
-  set(IND_ST_STOP_BC, IND_EV_BC_TERM, IND_ACT_C_TERMREQ, IND_ST_STOP_C);
-  set(IND_ST_STOP_C, IND_EV_C_TERM, IND_ACT_B_TERMREQ, IND_ST_STOP_B);
-  set(IND_ST_STOP_B, IND_EV_B_TERM, IND_ACT_A_TERMREQ, IND_ST_STOP_A);
-  set(IND_ST_STOP_A, IND_EV_A_TERM, IND_ACT_M_TERMREQ, IND_ST_STOP_FULL);
-  set(IND_ST_STOP_FULL, IND_EV_FULL_TERM, IND_ACT_CTRL_TERMANS, IND_ST_ENDED);
-  // Error indications: while starting or running, from a thread already
-  // started, lead to the error state; while stopping they keep the state.
-  const int err_ev[6] = {IND_EV_FULL_ERR, IND_EV_A_ERR, IND_EV_B_ERR,
-                         IND_EV_C_ERR, IND_EV_BC_ERR, IND_EV_D_ERR};
-  for (int s = 0; s < IND_STATES; ++s)
-    for (int t = 0; t < 6; ++t) {
-      if (s <= IND_ST_D_STARTING && t > s) continue;  // thread t not started yet
-      const bool stopping = s >= IND_ST_STOP_D;
-      set(s, err_ev[t], IND_ACT_CTRL_ERRIND, stopping ? IND_ST_KEEP : int16_t(IND_ST_ERROR));
-    }
-  return m;
-}
-
-constexpr Matrix kMatrix = build_matrix();
-
-// Every next state names a state (or 99, or keep).
-constexpr bool matrix_closed() {
-  for (const auto& row : kMatrix)
-    for (const auto& c : row)
-      if (!(c.next == IND_ST_KEEP || c.next == IND_ST_ENDED || (c.next >= 0 && c.next < IND_STATES)) ||
-          c.act >= IND_ACTIONS)
-        return false;
-  return true;
-}
-static_assert(matrix_closed(), "Ind_Matrix leads to a missing state");
+// Short names in the table below: actions (IndAction) and next states.
+// RJ REJECT, AW A_WAKEUP, BW B_WAKEUP, CW C_WAKEUP, XW BC_WAKEUP, DW D_WAKEUP, MT M_TERMREQ, AT
+//   A_TERMREQ, BT B_TERMREQ, CT C_TERMREQ, XT BC_TERMREQ, DT D_TERMREQ, ET MABCD_TERMREQ, SQ
+//   STATREQ, SA STATANS, CI CTRL_IDLE, CA CTRL_TERMANS, CE CTRL_ERRIND, AN ANALIZE
+// Next: state number, KP keep, EN ended (99).  The error state's stop
+// (ET) goes to 8 and waits there for the last thread it started, whose
+// answer every later stop state takes; with no thread started it ends (guard).
+constexpr uint8_t RJ = IND_ACT_REJECT;
+constexpr uint8_t AW = IND_ACT_A_WAKEUP;
+constexpr uint8_t BW = IND_ACT_B_WAKEUP;
+constexpr uint8_t CW = IND_ACT_C_WAKEUP;
+constexpr uint8_t XW = IND_ACT_BC_WAKEUP;
+constexpr uint8_t DW = IND_ACT_D_WAKEUP;
+constexpr uint8_t MT = IND_ACT_M_TERMREQ;
+constexpr uint8_t AT = IND_ACT_A_TERMREQ;
+constexpr uint8_t BT = IND_ACT_B_TERMREQ;
+constexpr uint8_t CT = IND_ACT_C_TERMREQ;
+constexpr uint8_t XT = IND_ACT_BC_TERMREQ;
+constexpr uint8_t DT = IND_ACT_D_TERMREQ;
+constexpr uint8_t ET = IND_ACT_MABCD_TERMREQ;
+constexpr uint8_t SQ = IND_ACT_STATREQ;
+constexpr uint8_t SA = IND_ACT_STATANS;
+constexpr uint8_t CI = IND_ACT_CTRL_IDLE;
+constexpr uint8_t CA = IND_ACT_CTRL_TERMANS;
+constexpr uint8_t CE = IND_ACT_CTRL_ERRIND;
+constexpr uint8_t AN = IND_ACT_ANALIZE;
+constexpr int16_t KP = ST_KEEP, EN = IND_ST_ENDED;
+constexpr uint8_t G_NONE = IND_GUARD_NONE_STARTED;
 
 }  // namespace
 
-const IndCell Ind_Matrix[IND_STATES][IND_EVENTS] = {
-#define ROW(s) {kMatrix[s][0], kMatrix[s][1], kMatrix[s][2], kMatrix[s][3], kMatrix[s][4], \
-    kMatrix[s][5], kMatrix[s][6], kMatrix[s][7], kMatrix[s][8], kMatrix[s][9], kMatrix[s][10], \
-    kMatrix[s][11], kMatrix[s][12], kMatrix[s][13], kMatrix[s][14], kMatrix[s][15], \
-    kMatrix[s][16], kMatrix[s][17], kMatrix[s][18], kMatrix[s][19], kMatrix[s][20], kMatrix[s][21]}
-    ROW(0), ROW(1), ROW(2), ROW(3), ROW(4), ROW(5), ROW(6),
-    ROW(7), ROW(8), ROW(9), ROW(10), ROW(11), ROW(12), ROW(13),
-#undef ROW
+// clang-format off
+const st_cell Ind_Matrix[IND_STATES][IND_EVENTS] = {
+// Events: 0 STAT_REQ, 1 TERM_REQ, 2 FULL_IDLE, 3 FULL_ERR, 4 FULL_TERM, 5 FULL_DISPOFF, 6 A_IDLE,
+//   7 A_ERR, 8 A_TERM, 9 B_IDLE, 10 B_ERR, 11 B_TERM, 12 C_IDLE, 13 C_ERR, 14 C_TERM, 15 BC_IDLE, 16
+//   BC_ERR, 17 BC_TERM, 18 D_IDLE, 19 D_ERR, 20 D_TERM, 21 RADIO
+    /*  0 FULL_STARTING */ {
+        /*0*/ {RJ, KP}, /*1*/ {MT, 13}, /*2*/ {AW,  1}, /*3*/ {CE,  7}, /*4*/ {RJ, KP}, /*5*/ {RJ, KP},
+        /*6*/ {RJ, KP}, /*7*/ {RJ, KP}, /*8*/ {RJ, KP}, /*9*/ {RJ, KP}, /*10*/ {RJ, KP}, /*11*/ {RJ, KP},
+        /*12*/ {RJ, KP}, /*13*/ {RJ, KP}, /*14*/ {RJ, KP}, /*15*/ {RJ, KP}, /*16*/ {RJ, KP},
+        /*17*/ {RJ, KP}, /*18*/ {RJ, KP}, /*19*/ {RJ, KP}, /*20*/ {RJ, KP}, /*21*/ {RJ, KP}
+    },
+    /*  1 A_STARTING    */ {
+        /*0*/ {RJ, KP}, /*1*/ {AT, 12}, /*2*/ {RJ, KP}, /*3*/ {CE,  7}, /*4*/ {RJ, KP}, /*5*/ {RJ, KP},
+        /*6*/ {BW,  2}, /*7*/ {CE,  7}, /*8*/ {RJ, KP}, /*9*/ {RJ, KP}, /*10*/ {RJ, KP}, /*11*/ {RJ, KP},
+        /*12*/ {RJ, KP}, /*13*/ {RJ, KP}, /*14*/ {RJ, KP}, /*15*/ {RJ, KP}, /*16*/ {RJ, KP},
+        /*17*/ {RJ, KP}, /*18*/ {RJ, KP}, /*19*/ {RJ, KP}, /*20*/ {RJ, KP}, /*21*/ {RJ, KP}
+    },
+    /*  2 B_STARTING    */ {
+        /*0*/ {RJ, KP}, /*1*/ {BT, 11}, /*2*/ {RJ, KP}, /*3*/ {CE,  7}, /*4*/ {RJ, KP}, /*5*/ {RJ, KP},
+        /*6*/ {RJ, KP}, /*7*/ {CE,  7}, /*8*/ {RJ, KP}, /*9*/ {CW,  3}, /*10*/ {CE,  7}, /*11*/ {RJ, KP},
+        /*12*/ {RJ, KP}, /*13*/ {RJ, KP}, /*14*/ {RJ, KP}, /*15*/ {RJ, KP}, /*16*/ {RJ, KP},
+        /*17*/ {RJ, KP}, /*18*/ {RJ, KP}, /*19*/ {RJ, KP}, /*20*/ {RJ, KP}, /*21*/ {RJ, KP}
+    },
+    /*  3 C_STARTING    */ {
+        /*0*/ {RJ, KP}, /*1*/ {CT, 10}, /*2*/ {RJ, KP}, /*3*/ {CE,  7}, /*4*/ {RJ, KP}, /*5*/ {RJ, KP},
+        /*6*/ {RJ, KP}, /*7*/ {CE,  7}, /*8*/ {RJ, KP}, /*9*/ {RJ, KP}, /*10*/ {CE,  7}, /*11*/ {RJ, KP},
+        /*12*/ {XW,  4}, /*13*/ {CE,  7}, /*14*/ {RJ, KP}, /*15*/ {RJ, KP}, /*16*/ {RJ, KP},
+        /*17*/ {RJ, KP}, /*18*/ {RJ, KP}, /*19*/ {RJ, KP}, /*20*/ {RJ, KP}, /*21*/ {RJ, KP}
+    },
+    /*  4 BC_STARTING   */ {
+        /*0*/ {RJ, KP}, /*1*/ {XT,  9}, /*2*/ {RJ, KP}, /*3*/ {CE,  7}, /*4*/ {RJ, KP}, /*5*/ {RJ, KP},
+        /*6*/ {RJ, KP}, /*7*/ {CE,  7}, /*8*/ {RJ, KP}, /*9*/ {RJ, KP}, /*10*/ {CE,  7}, /*11*/ {RJ, KP},
+        /*12*/ {RJ, KP}, /*13*/ {CE,  7}, /*14*/ {RJ, KP}, /*15*/ {DW,  5}, /*16*/ {CE,  7},
+        /*17*/ {RJ, KP}, /*18*/ {RJ, KP}, /*19*/ {RJ, KP}, /*20*/ {RJ, KP}, /*21*/ {RJ, KP}
+    },
+    /*  5 D_STARTING    */ {
+        /*0*/ {RJ, KP}, /*1*/ {DT,  8}, /*2*/ {RJ, KP}, /*3*/ {CE,  7}, /*4*/ {RJ, KP}, /*5*/ {RJ, KP},
+        /*6*/ {RJ, KP}, /*7*/ {CE,  7}, /*8*/ {RJ, KP}, /*9*/ {RJ, KP}, /*10*/ {CE,  7}, /*11*/ {RJ, KP},
+        /*12*/ {RJ, KP}, /*13*/ {CE,  7}, /*14*/ {RJ, KP}, /*15*/ {RJ, KP}, /*16*/ {CE,  7},
+        /*17*/ {RJ, KP}, /*18*/ {CI,  6}, /*19*/ {CE,  7}, /*20*/ {RJ, KP}, /*21*/ {RJ, KP}
+    },
+    /*  6 RUNNING       */ {
+        /*0*/ {SQ,  6}, /*1*/ {DT,  8}, /*2*/ {RJ, KP}, /*3*/ {CE,  7}, /*4*/ {RJ, KP}, /*5*/ {SA,  6},
+        /*6*/ {RJ, KP}, /*7*/ {CE,  7}, /*8*/ {RJ, KP}, /*9*/ {RJ, KP}, /*10*/ {CE,  7}, /*11*/ {RJ, KP},
+        /*12*/ {RJ, KP}, /*13*/ {CE,  7}, /*14*/ {RJ, KP}, /*15*/ {RJ, KP}, /*16*/ {CE,  7},
+        /*17*/ {RJ, KP}, /*18*/ {RJ, KP}, /*19*/ {CE,  7}, /*20*/ {RJ, KP}, /*21*/ {AN,  6}
+    },
+    /*  7 ERROR         */ {
+        /*0*/ {SQ,  7}, /*1*/ {ET,  8, G_NONE, EN}, /*2*/ {RJ, KP}, /*3*/ {CE,  7}, /*4*/ {RJ, KP},
+        /*5*/ {RJ, KP}, /*6*/ {RJ, KP}, /*7*/ {CE,  7}, /*8*/ {RJ, KP}, /*9*/ {RJ, KP}, /*10*/ {CE,  7},
+        /*11*/ {RJ, KP}, /*12*/ {RJ, KP}, /*13*/ {CE,  7}, /*14*/ {RJ, KP}, /*15*/ {RJ, KP},
+        /*16*/ {CE,  7}, /*17*/ {RJ, KP}, /*18*/ {RJ, KP}, /*19*/ {CE,  7}, /*20*/ {RJ, KP},
+        /*21*/ {AN,  7}
+    },
+    /*  8 STOP_D        */ {
+        /*0*/ {RJ, KP}, /*1*/ {RJ, KP}, /*2*/ {RJ, KP}, /*3*/ {CE, KP}, /*4*/ {CA, EN}, /*5*/ {RJ, KP},
+        /*6*/ {RJ, KP}, /*7*/ {CE, KP}, /*8*/ {MT, 13}, /*9*/ {RJ, KP}, /*10*/ {CE, KP}, /*11*/ {AT, 12},
+        /*12*/ {RJ, KP}, /*13*/ {CE, KP}, /*14*/ {BT, 11}, /*15*/ {RJ, KP}, /*16*/ {CE, KP},
+        /*17*/ {CT, 10}, /*18*/ {RJ, KP}, /*19*/ {CE, KP}, /*20*/ {XT,  9}, /*21*/ {RJ, KP}
+    },
+    /*  9 STOP_BC       */ {
+        /*0*/ {RJ, KP}, /*1*/ {RJ, KP}, /*2*/ {RJ, KP}, /*3*/ {CE, KP}, /*4*/ {CA, EN}, /*5*/ {RJ, KP},
+        /*6*/ {RJ, KP}, /*7*/ {CE, KP}, /*8*/ {MT, 13}, /*9*/ {RJ, KP}, /*10*/ {CE, KP}, /*11*/ {AT, 12},
+        /*12*/ {RJ, KP}, /*13*/ {CE, KP}, /*14*/ {BT, 11}, /*15*/ {RJ, KP}, /*16*/ {CE, KP},
+        /*17*/ {CT, 10}, /*18*/ {RJ, KP}, /*19*/ {CE, KP}, /*20*/ {RJ, KP}, /*21*/ {RJ, KP}
+    },
+    /* 10 STOP_C        */ {
+        /*0*/ {RJ, KP}, /*1*/ {RJ, KP}, /*2*/ {RJ, KP}, /*3*/ {CE, KP}, /*4*/ {CA, EN}, /*5*/ {RJ, KP},
+        /*6*/ {RJ, KP}, /*7*/ {CE, KP}, /*8*/ {MT, 13}, /*9*/ {RJ, KP}, /*10*/ {CE, KP}, /*11*/ {AT, 12},
+        /*12*/ {RJ, KP}, /*13*/ {CE, KP}, /*14*/ {BT, 11}, /*15*/ {RJ, KP}, /*16*/ {CE, KP},
+        /*17*/ {RJ, KP}, /*18*/ {RJ, KP}, /*19*/ {CE, KP}, /*20*/ {RJ, KP}, /*21*/ {RJ, KP}
+    },
+    /* 11 STOP_B        */ {
+        /*0*/ {RJ, KP}, /*1*/ {RJ, KP}, /*2*/ {RJ, KP}, /*3*/ {CE, KP}, /*4*/ {CA, EN}, /*5*/ {RJ, KP},
+        /*6*/ {RJ, KP}, /*7*/ {CE, KP}, /*8*/ {MT, 13}, /*9*/ {RJ, KP}, /*10*/ {CE, KP}, /*11*/ {AT, 12},
+        /*12*/ {RJ, KP}, /*13*/ {CE, KP}, /*14*/ {RJ, KP}, /*15*/ {RJ, KP}, /*16*/ {CE, KP},
+        /*17*/ {RJ, KP}, /*18*/ {RJ, KP}, /*19*/ {CE, KP}, /*20*/ {RJ, KP}, /*21*/ {RJ, KP}
+    },
+    /* 12 STOP_A        */ {
+        /*0*/ {RJ, KP}, /*1*/ {RJ, KP}, /*2*/ {RJ, KP}, /*3*/ {CE, KP}, /*4*/ {CA, EN}, /*5*/ {RJ, KP},
+        /*6*/ {RJ, KP}, /*7*/ {CE, KP}, /*8*/ {MT, 13}, /*9*/ {RJ, KP}, /*10*/ {CE, KP}, /*11*/ {RJ, KP},
+        /*12*/ {RJ, KP}, /*13*/ {CE, KP}, /*14*/ {RJ, KP}, /*15*/ {RJ, KP}, /*16*/ {CE, KP},
+        /*17*/ {RJ, KP}, /*18*/ {RJ, KP}, /*19*/ {CE, KP}, /*20*/ {RJ, KP}, /*21*/ {RJ, KP}
+    },
+    /* 13 STOP_FULL     */ {
+        /*0*/ {RJ, KP}, /*1*/ {RJ, KP}, /*2*/ {RJ, KP}, /*3*/ {CE, KP}, /*4*/ {CA, EN}, /*5*/ {RJ, KP},
+        /*6*/ {RJ, KP}, /*7*/ {CE, KP}, /*8*/ {RJ, KP}, /*9*/ {RJ, KP}, /*10*/ {CE, KP}, /*11*/ {RJ, KP},
+        /*12*/ {RJ, KP}, /*13*/ {CE, KP}, /*14*/ {RJ, KP}, /*15*/ {RJ, KP}, /*16*/ {CE, KP},
+        /*17*/ {RJ, KP}, /*18*/ {RJ, KP}, /*19*/ {CE, KP}, /*20*/ {RJ, KP}, /*21*/ {RJ, KP}
+    },
 };
+// clang-format on
 
 IndCell Ind_Matrix_Cell(int state, int event) {
   if (state < 0 || state >= IND_STATES || event < 0 || event >= IND_EVENTS)
     return {IND_ACT_REJECT, IND_ST_KEEP};
-  return Ind_Matrix[state][event];
+  const st_cell& c = Ind_Matrix[state][event];
+  return {IndAction(c.act), c.next};
 }
 
 int IndMain_Ev_Set(uint8_t sid, uint8_t eid) {
@@ -92,6 +147,7 @@ int IndMain_Ev_Set(uint8_t sid, uint8_t eid) {
     case 0x20:
       return eid == 0x02 ? IND_EV_RADIO : -1;
     case 0x60:
+      if (eid == EV_DISP_ON_ANS) return IND_EV_KNOWN_IGNORED;
       if (eid == 0x33) return IND_EV_FULL_DISPOFF;
       [[fallthrough]];
     case 0x70: case 0x80: case 0x90: case 0xA0: case 0xB0: {

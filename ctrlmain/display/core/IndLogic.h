@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "common/StateTable.h"
 #include "ctrlmain/display/core/DisplayTables.h"
 
 // ---- Ind_Matrix: 14 states x 22 events ----
@@ -35,22 +36,33 @@ enum IndAction : uint8_t {
   IND_ACT_CTRL_ERRIND, IND_ACT_ANALIZE,
   IND_ACTIONS,
 };
+// Guards of the matrix (common/StateTable.h): the error state's stop ends at
+// once when no drawing thread was started.
+enum : uint8_t { IND_GUARD_NONE = ST_GUARD_NONE, IND_GUARD_NONE_STARTED, IND_GUARDS };
+// The matrix in the one state-table form ({action, next} cells, immutable);
+// IndMain runs it through its st_table (IndMain.cpp).
+extern const st_cell Ind_Matrix[IND_STATES][IND_EVENTS];
+// A cell as action and next state (the guard not applied).
 struct IndCell {
   IndAction act;
   int16_t next;  // next state; IND_ST_KEEP keeps the current one
 };
-constexpr int16_t IND_ST_KEEP = -1;
-extern const IndCell Ind_Matrix[IND_STATES][IND_EVENTS];
+constexpr int16_t IND_ST_KEEP = ST_KEEP;
 
 // Maps (source task, event id) to the matrix event number; -1 for events the
 // display manager does not know.
+// -1 for an unknown event (logged); IND_EV_KNOWN_IGNORED for an expected
+// one that needs nothing (not logged).
 int IndMain_Ev_Set(uint8_t sid, uint8_t eid);
+// The full screen's answer 0x31 to display-on, sent at every start.
+constexpr int IND_EV_KNOWN_IGNORED = -2;
 // Cell lookup with range checks: a state or event out of range rejects.
 IndCell Ind_Matrix_Cell(int state, int event);
 
-// Error-state stop: the state that waits for the last started thread among
-// D, BC, C, B, A, full screen (started[0] full .. started[5] D); 99 when none.
-// *which gets the thread index (0 full .. 5 D), -1 when none.
+// Error-state stop: the last started thread among D, BC, C, B, A, full
+// screen (started[0] full .. started[5] D) in *which (-1 when none), and the
+// stop state that waits for it alone (99 when none).  The matrix goes to the
+// stop of D, whose row and the later ones take that thread's answer.
 int16_t Ind_StopFrom(const bool started[6], int* which);
 
 // ---- synchronisation ----
