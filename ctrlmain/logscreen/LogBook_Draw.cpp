@@ -256,6 +256,25 @@ void draw_summary(const Pen& pen, LogScreenShared& sh) {
            pen.c.fg);
 }
 
+void draw_users(const Pen& pen, LogScreenShared& sh) {
+  const LogScreenState* s = sh.session.st.get();
+  char b[64];
+  for (uint32_t u = 0; u < 5; ++u) {
+    const int y = 60 + int(u) * 28;
+    const bool hi = u == sh.user_cursor;
+    if (hi) {
+      pen.color(pen.c.trace);
+      XFillRectangle(pen.c.dpy, pen.c.pix, pen.c.gc, 6, y - 18, 500, 24);
+    }
+    char name[18];
+    str(name, sizeof name, s->cfg.stRogBookConfigSetup[u].cUserName, 17);
+    snprintf(b, sizeof b, "%s USER %u   %s", u == s->cfg.ucSelectUserID ? "*" : " ", u + 1, name);
+    pen.text(12, y, b, hi ? pen.c.accent : pen.c.fg);
+  }
+  pen.text(10, 246, s->msg[0] ? s->msg : "UP/DOWN MOVE, SELECT MAKES THE HIGHLIGHTED USER THE ONE LOGGING",
+           s->msg[0] ? pen.warn : pen.c.fg);
+}
+
 const char* title_of(uint32_t sub, const LogScreenState* s) {
   if (s->view == LV_DUPL) return "CALLSIGN REPETITION CHECKLIST";
   if (s->view == LV_PREFIX_SEL) return "PREFIX SELECT LIST";
@@ -330,6 +349,7 @@ void LogScreen_DrawC(const ScreenAreaCtx& c, const IndPicture& p, LogScreenShare
     case LSUB_EDIT: return draw_edit(pen, s);
     case LSUB_FILE: return draw_file(pen, sh);
     case LSUB_SUMMARY: return draw_summary(pen, sh);
+    case LSUB_USER: return draw_users(pen, sh);
     case LSUB_LIST1:
     case LSUB_LIST2:
     case LSUB_DUPL:

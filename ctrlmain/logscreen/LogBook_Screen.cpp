@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "common/Log.h"
+#include "common/System_File.h"
 #include "ctrlmain/display/IndMain_Task.h"
 #include "ctrlmain/input/CharacterInput.h"
 
@@ -47,11 +48,13 @@ bool effect(IndTask* t, const Effect& e) {
   bool write = false;
   switch (e.act) {
     case A_Ind_Dips_Method_LogBook_Cursor_Down:
-      if (sub == LSUB_SUMMARY) ++sh.sum_cursor;
+      if (sub == LSUB_USER) sh.user_cursor = sh.user_cursor < 4 ? sh.user_cursor + 1 : 4;
+      else if (sub == LSUB_SUMMARY) ++sh.sum_cursor;
       else LogScreen_CursorDown(s);
       break;
     case A_Ind_Dips_Method_LogBook_Cursor_Up:
-      if (sub == LSUB_SUMMARY) sh.sum_cursor -= sh.sum_cursor > 0;
+      if (sub == LSUB_USER) sh.user_cursor -= sh.user_cursor > 0;
+      else if (sub == LSUB_SUMMARY) sh.sum_cursor -= sh.sum_cursor > 0;
       else LogScreen_CursorUp(s);
       break;
     case A_Ind_Dips_Method_LogBook_Cursor_Left: sh.sum_focus = 0; break;
@@ -93,6 +96,19 @@ bool effect(IndTask* t, const Effect& e) {
       write = LogFileUi_Execute(&sh.file, s, &ss.ini, time(nullptr));
       break;
     case A_Ind_Dips_Method_LogBook_SummaryRun: LogScreen_RunSummary(sh); break;
+    case A_Ind_Dips_Method_LogBook_ConfigUser_FromFunc2_ModeMove:
+      sh.user_cursor = s->cfg.ucSelectUserID < 5 ? s->cfg.ucSelectUserID : 0;
+      break;
+    case A_Ind_Dips_Method_LogBook_UserSel:
+      // The highlighted user becomes the selected one; the user settings
+      // file keeps the choice.
+      if (sh.user_cursor < 5 && s->cfg.ucSelectUserID != sh.user_cursor) {
+        s->cfg.ucSelectUserID = uint8_t(sh.user_cursor);
+        Rog_Config_Put(s->cfg, t->settings.user_sys.Logbook_Config_Setup_Info);
+        if (User_System_Info_Put(t->cwd, &t->settings.user_sys) != 0)
+          snprintf(s->msg, sizeof s->msg, "SETTINGS NOT WRITTEN");
+      }
+      break;
     default: return false;
   }
   if (write) LogSession_Save(&ss);

@@ -15,6 +15,7 @@ struct LogScreenShared {
   int sum_focus = 0;      // 0 mode filter, 1 source
   uint32_t sum_cursor = 0;
   bool sum_done = false;
+  uint32_t user_cursor = 0;  // user selection (0..4)
 };
 LogScreenShared& LogScreen_Shared();
 
