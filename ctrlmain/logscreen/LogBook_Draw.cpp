@@ -275,6 +275,18 @@ void draw_users(const Pen& pen, LogScreenShared& sh) {
            s->msg[0] ? pen.warn : pen.c.fg);
 }
 
+void draw_config(const Pen& pen, LogScreenShared& sh) {
+  const LogScreenState* s = sh.session.st.get();
+  const input_screen_info& f = sh.cfg_form;
+  for (int i = 0; i < CF_COUNT; ++i) {
+    const int x = i < 6 ? 12 : 410, y = 50 + (i % 6) * 30;
+    pen.text(x, y, kConfigFieldName[i], pen.c.trace);
+    pen.field(x + 320, y, 60, LogScreen_FieldText(f, 0, i), f.arrow[0].ucFocusFieldPos == i,
+              f.setup.ucCursorPos);
+  }
+  pen.text(10, 246, s->msg[0] ? s->msg : "TAB MOVES, RECORD STORES, CANCEL RESTORES", s->msg[0] ? pen.warn : pen.c.fg);
+}
+
 const char* title_of(uint32_t sub, const LogScreenState* s) {
   if (s->view == LV_DUPL) return "CALLSIGN REPETITION CHECKLIST";
   if (s->view == LV_PREFIX_SEL) return "PREFIX SELECT LIST";
@@ -350,6 +362,7 @@ void LogScreen_DrawC(const ScreenAreaCtx& c, const IndPicture& p, LogScreenShare
     case LSUB_FILE: return draw_file(pen, sh);
     case LSUB_SUMMARY: return draw_summary(pen, sh);
     case LSUB_USER: return draw_users(pen, sh);
+    case LSUB_CONFIG: return draw_config(pen, sh);
     case LSUB_LIST1:
     case LSUB_LIST2:
     case LSUB_DUPL:

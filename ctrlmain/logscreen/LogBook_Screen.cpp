@@ -99,6 +99,23 @@ bool effect(IndTask* t, const Effect& e) {
     case A_Ind_Dips_Method_LogBook_ConfigUser_FromFunc2_ModeMove:
       sh.user_cursor = s->cfg.ucSelectUserID < 5 ? s->cfg.ucSelectUserID : 0;
       break;
+    case A_Ind_Dips_Method_LogBook_ConfigSet_ModeMove:
+    case A_Ind_Disp_Method_LogBook_Config_UnRecord:
+      LogConfig_Load(&sh.cfg_form, *LogBook_SelectedUser(&s->ctrl));
+      s->msg[0] = 0;
+      break;
+    case A_Ind_Dips_Method_LogBook_Record:
+      // The user settings: stored and written only when they changed.
+      if (sub == LSUB_CONFIG) {
+        const uint8_t id = s->cfg.ucSelectUserID < 5 ? s->cfg.ucSelectUserID : 0;
+        if (LogConfig_Store(sh.cfg_form, &s->cfg.stRogBookConfigSetup[id])) {
+          Rog_Config_Put(s->cfg, t->settings.user_sys.Logbook_Config_Setup_Info);
+          snprintf(s->msg, sizeof s->msg, "%s",
+                   User_System_Info_Put(t->cwd, &t->settings.user_sys) ? "SETTINGS NOT WRITTEN" : "STORED");
+        }
+        LogConfig_Load(&sh.cfg_form, s->cfg.stRogBookConfigSetup[id]);
+      }
+      break;
     case A_Ind_Dips_Method_LogBook_UserSel:
       // The highlighted user becomes the selected one; the user settings
       // file keeps the choice.
@@ -152,6 +169,10 @@ uint8_t key(void**, const ScreenAreaCtx&, const XKeyEvent& ev, const IndPicture&
       LogFileUi_Execute(&sh.file, s, &ss.ini, time(nullptr));
     }
     return SCREEN_AREA_B | SCREEN_AREA_C;
+  }
+  if (sub == LSUB_CONFIG) {
+    KeyEventAnl(&sh.cfg_form, k);
+    return SCREEN_AREA_C;
   }
   if (sub == LSUB_SUMMARY) {
     if (k.keysym == KS_LEFT || k.keysym == KS_RIGHT) {

@@ -2,6 +2,7 @@
 // and the file screen, both guarded by the session's lock.
 #pragma once
 #include "ctrlmain/display/ScreenModule.h"
+#include "ctrlmain/logscreen/core/LogConfig.h"
 #include "ctrlmain/logscreen/core/LogFileUi.h"
 #include "ctrlmain/logscreen/core/LogSession.h"
 #include "ctrlmain/logscreen/core/LogSummary.h"
@@ -16,6 +17,7 @@ struct LogScreenShared {
   uint32_t sum_cursor = 0;
   bool sum_done = false;
   uint32_t user_cursor = 0;  // user selection (0..4)
+  input_screen_info cfg_form;  // user settings being edited
 };
 LogScreenShared& LogScreen_Shared();
 

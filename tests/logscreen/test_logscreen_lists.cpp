@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "ctrlmain/logbook/LogIni.h"
+#include "ctrlmain/logscreen/core/LogConfig.h"
 #include "ctrlmain/logscreen/core/LogFileUi.h"
 #include "ctrlmain/logscreen/core/LogSession.h"
 #include "ctrlmain/logscreen/core/LogSummary.h"
@@ -142,4 +143,37 @@ TEST(LogFileUi, NameGetsFormatExtensionAndLoadAsksBeforeReplacing) {
   LogSession_Close(&ss);
 }
 
+}  // namespace
+
+namespace {
+// The user settings form: typed values are stored, values out of range keep
+// the stored ones (a report of 1000 cannot even be typed).
+TEST(LogConfig, ValuesOutOfRangeKeepTheStoredOnes) {
+  zb410q_rogbook_config_setup u{};
+  u.stRstSetup.ulMyRstInit = 59;
+  u.ucFileFormatFlag = 0;
+  input_screen_info f;
+  LogConfig_Load(&f, u);
+  EXPECT_STREQ(LogScreen_FieldText(f, 0, CF_MY_RST), "59");
+  auto put = [&](int i, const char* v) { snprintf(f.arrow[0].field[i].pcEditString, INPUT_TEXT_MAX, "%s", v); };
+  put(CF_TYPE, "1");
+  put(CF_FORMAT, "3");  // no such format
+  put(CF_MY_RST, "1000");
+  put(CF_FIX_TEXT, "DX");
+  EXPECT_TRUE(LogConfig_Store(f, &u));
+  EXPECT_EQ(u.ucRoggingTypeFlag, 1);
+  EXPECT_EQ(u.ucFileFormatFlag, 0);
+  EXPECT_EQ(u.stRstSetup.ulMyRstInit, 59u);
+  EXPECT_STREQ(u.stNumberSetup.cFixString, "DX");
+  LogConfig_Load(&f, u);
+  EXPECT_FALSE(LogConfig_Store(f, &u));
+  // Typing: the field refuses a fourth digit of a report.
+  LogConfig_Load(&f, u);
+  f.arrow[0].ucFocusFieldPos = CF_MY_RST;
+  f.setup.ucCursorPos = 2;
+  KeyEventAnl(&f, Key('9', '9'));
+  EXPECT_STREQ(LogScreen_FieldText(f, 0, CF_MY_RST), "599");
+  KeyEventAnl(&f, Key('9', '9'));
+  EXPECT_STREQ(LogScreen_FieldText(f, 0, CF_MY_RST), "599");
+}
 }  // namespace
