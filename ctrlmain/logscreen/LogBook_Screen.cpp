@@ -9,6 +9,8 @@
 
 #include <cstring>
 #include <ctime>
+#include <string>
+#include <system_error>
 
 #include "common/Log.h"
 #include "common/System_File.h"
@@ -17,16 +19,34 @@
 
 namespace {
 
-void ensure_open(IndTask* t) {
+// Starts reading the working log and the tables on a thread of its own, so
+// that the display manager keeps fetching radio frames meanwhile.
+void start_open(IndTask* t) {
   LogScreenShared& sh = LogScreen_Shared();
-  std::lock_guard<std::mutex> g(sh.session.mu);
-  if (sh.session.open) return;
+  if (sh.opening.exchange(true)) return;
   zb410q_config_info cfg{};
   Rog_Config_Get(t->settings.user_sys.Logbook_Config_Setup_Info, &cfg);
-  LogSession_Open(&sh.session, t->cwd, cfg);
+  std::string dir = t->cwd;
+  try {
+    sh.opener = std::thread([cfg, dir] {
+      LogScreenShared& s = LogScreen_Shared();
+      std::lock_guard<std::mutex> g(s.session.mu);
+      LogSession_Open(&s.session, dir.c_str(), cfg);
+    });
+  } catch (const std::system_error&) {
+    std::lock_guard<std::mutex> g(sh.session.mu);  // no thread: read here
+    LogSession_Open(&sh.session, dir.c_str(), cfg);
+  }
 }
 
-void status(IndTask* t, const uint8_t*) { ensure_open(t); }
+// The session open before a key action works on it (waits for the opener).
+void ensure_open(IndTask* t) {
+  start_open(t);
+  LogScreenShared& sh = LogScreen_Shared();
+  if (sh.opener.joinable()) sh.opener.join();
+}
+
+void status(IndTask* t, const uint8_t*) { start_open(t); }
 
 bool effect(IndTask* t, const Effect& e) {
   if (e.kind == EFF_REINIT && (e.arg & REINIT_LOGBOOK)) {
@@ -137,6 +157,7 @@ bool effect(IndTask* t, const Effect& e) {
 
 void ind_term(IndTask*) {
   LogScreenShared& sh = LogScreen_Shared();
+  if (sh.opener.joinable()) sh.opener.join();
   std::lock_guard<std::mutex> g(sh.session.mu);
   LogFileUi_Close(&sh.file);
   LogSession_Close(&sh.session);

@@ -1,6 +1,9 @@
 // The logbook screen's shared parts (this folder only): the running session
 // and the file screen, both guarded by the session's lock.
 #pragma once
+#include <atomic>
+#include <thread>
+
 #include "ctrlmain/display/ScreenModule.h"
 #include "ctrlmain/logscreen/core/LogConfig.h"
 #include "ctrlmain/logscreen/core/LogFileUi.h"
@@ -18,6 +21,8 @@ struct LogScreenShared {
   bool sum_done = false;
   uint32_t user_cursor = 0;  // user selection (0..4)
   input_screen_info cfg_form;  // user settings being edited
+  std::atomic<bool> opening{false};  // the opener below was started
+  std::thread opener;          // reads the working log and tables off the display manager's thread
 };
 LogScreenShared& LogScreen_Shared();
 

@@ -8,13 +8,21 @@
 #     Return), the log saved to the card as ADIF under a typed name without
 #     extension, loaded again (after the question), and both the card file and
 #     LogBookInit.ini hold the records.
-# Usage: logbook_e2e.sh ROOT BUILD   (exit 77: no X display)
+# Usage: logbook_e2e.sh ROOT BUILD   (exit 77: no Xvfb)
 set -euo pipefail
 ROOT=$1
 BUILD=$2
 export ROOT BUILD
-[ -n "${DISPLAY:-}" ] || { echo "no X display"; exit 77; }
+command -v Xvfb >/dev/null || { echo "no Xvfb"; exit 77; }
 . "$ROOT/tools/unit_lib.sh"
+# An X server of our own: the keys must reach this unit's windows only.
+XNUM=$(mktemp)
+Xvfb -displayfd 3 -screen 0 800x480x24 -nolisten tcp 3>"$XNUM" 2>/dev/null &
+XVFB=$!
+for _ in $(seq 100); do [ -s "$XNUM" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -1 "$XNUM")"
+rm -f "$XNUM"
+stop_x() { kill "$XVFB" 2>/dev/null || true; wait "$XVFB" 2>/dev/null || true; }
 XK="$BUILD/tools/xkeys/xkeys"
 
 fail() { echo "FAIL: $*"; exit 1; }
@@ -33,6 +41,7 @@ keys() { "$XK" --delay 40 "$@"; sleep 0.3; }
 go() { : >"$WD/go.$1"; }
 
 unit_new logbook-e2e
+trap 'unit_cleanup; stop_x' EXIT
 unit_radiosim "$ROOT/tools/radiosim/scenarios/logbook.txt"
 unit_start
 wait_mode 02590000
