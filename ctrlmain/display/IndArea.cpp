@@ -173,6 +173,29 @@ bool expose_redraws(const Area& a) {
   return m && m->expose_redraws && m->expose_redraws(a.d->area, a.pic.bScreenMode);
 }
 
+// A keyboard key: the screen shown takes it when it reads keys, and says
+// which panels to draw again; other screens redraw as before.
+void key_press(Area& a, const XKeyEvent& kev, uint8_t last_eid) {
+  IndShared_Snapshot(&a.pic);
+  const ScreenModule* m = ScreenRegistry_Find(a.pic.bScreenMode);
+  if (!m || !m->key || !(ScreenRegistry_Areas(a.pic.bScreenMode) & (1u << a.d->area))) {
+    disp(a, last_eid);
+    return;
+  }
+  const uint8_t again = m->key(&a.state[ScreenRegistry_Index(m)], ctx(a), kev, a.pic);
+  for (int area : {AREA_B, AREA_C, AREA_BC}) {
+    if (!(again & (1u << area))) continue;
+    if (area == a.d->area) {
+      disp(a, RD_ALL);
+      continue;
+    }
+    const Window w = Window(g_ind.win[area].load());
+    uint8_t seq = 0, zero[16] = {};
+    if (w && ApiClient_Event_Send(a.dpy, w, RD_ALL, &seq, Ind_Area_Tid(area), TID_IND, zero))
+      Log_Sw(Ind_Area_Tid(a.d->area), 0x70, 0x03, uint8_t(area), LOG_ID_XLIB, "key redraw");
+  }
+}
+
 bool area_init(Area& a) {
   const int scr = DefaultScreen(a.dpy);
   a.bg = IndMyColorGet(a.dpy, kBackground[a.d->area]);
@@ -262,7 +285,7 @@ void* area_main(int area) {
         else copy_out(a);  // repaint from the pixmap
         break;
       case KeyPress:
-        disp(a, rec.ucEid);
+        key_press(a, xev.xkey, rec.ucEid);
         break;
       case ClientMessage:
         if (rec.ucSid == TID_IND && rec.ucEid == EV_TERM_REQ) {

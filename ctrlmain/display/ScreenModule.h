@@ -89,6 +89,10 @@ struct ScreenModule {
   // service while the module's screen is shown (the audio sampling thread's
   // blocks to Area C).
   void (*event)(void** st, const ScreenAreaCtx& c, const IndPicture& p, const zb410q_event& ev) = nullptr;
+  // A keyboard key pressed in a panel (B, C, BC) while the module's screen
+  // is shown.  Returns the SCREEN_AREA_* bits of the panels to draw again
+  // (the area itself draws at once, the others get a redraw request).
+  uint8_t (*key)(void** st, const ScreenAreaCtx& c, const XKeyEvent& ev, const IndPicture& p) = nullptr;
 
   // IndMain hooks (each may be null).
   // Every status frame (0x02), after the common decoding.

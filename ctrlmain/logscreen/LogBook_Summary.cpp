@@ -1,0 +1,41 @@
+// The summary run: the logs saved on the card (unless the source is the
+// working log only), then the working log; a QSO found in both is counted
+// once.
+#include <cstring>
+
+#include "ctrlmain/logbook/LogConvert.h"
+#include "ctrlmain/logbook/LogFormat.h"
+#include "ctrlmain/logscreen/LogBook_Screen.h"
+
+void LogScreen_RunSummary(LogScreenShared& sh) {
+  LogSession& ss = sh.session;
+  if (!ss.open) return;
+  LogScreenState* s = ss.st.get();
+  LogSumCounter counter(sh.sum_filter);
+  bool go = true;
+  Ind_LogBook_FileLoadFlag_UnBreak(&s->ctrl);
+  if (sh.sum_source == 0) {
+    LogFileUi card;
+    zb410q_rog_list_tbl* scratch = LogBook_AllocList();
+    if (scratch && LogFileUi_Open(&card, ss.dir.c_str()) == 0) {
+      for (uint32_t i = 0; go && i < card.fs.list->ulFileListNum && !s->ctrl.ucFileLoadBreak; ++i) {
+        const char* name = card.fs.list->cFileName[i];
+        char ext[32];
+        if (Ind_AreaB_LogBook_GetExt(name, ext, sizeof ext) != 0 || !ext[0] || strcmp(ext, "CabrilloLog") == 0)
+          continue;
+        uint8_t code = 0;
+        if (Ind_AreaB_LogBook_CreateRogListTbl(&code, name, &card.fs.card, scratch, &s->ctrl.ucFileLoadBreak) != 0)
+          continue;  // unreadable: skipped
+        go = counter.AddLog(scratch->stRecord, std::min(scratch->ulCount, ROG_LIST_MAX));
+      }
+    }
+    LogFileUi_Close(&card);
+    LogBook_FreeList(scratch);
+  }
+  const auto& l = s->ctrl.stList;
+  if (go && !s->ctrl.ucFileLoadBreak) counter.AddLog(l.stRecord, std::min(l.ulCount, ROG_LIST_MAX));
+  sh.summary = counter.Finish();
+  if (s->ctrl.ucFileLoadBreak) sh.summary.e.clear();
+  sh.sum_cursor = 0;
+  sh.sum_done = true;
+}

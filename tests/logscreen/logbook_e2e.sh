@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# The logbook end to end: a unit against radiosim (scenario logbook.txt) on
+# the X display; QSOs typed by synthetic X key events into the panel.
+#  1. three QSOs (the third a duplicate: the list opens, Return logs it
+#     anyway), then CtrlMain killed with SIGKILL: LogBookInit.ini holds all
+#     three.
+#  2. a fresh start reads them back; one is edited, one deleted (Ctrl+Delete,
+#     Return), the log saved to the card as ADIF under a typed name without
+#     extension, loaded again (after the question), and both the card file and
+#     LogBookInit.ini hold the records.
+# Usage: logbook_e2e.sh ROOT BUILD   (exit 77: no Xvfb)
+set -euo pipefail
+ROOT=$1
+BUILD=$2
+export ROOT BUILD
+command -v Xvfb >/dev/null || { echo "no Xvfb"; exit 77; }
+. "$ROOT/tools/unit_lib.sh"
+# An X server of our own: the keys must reach this unit's windows only.
+XNUM=$(mktemp)
+Xvfb -displayfd 3 -screen 0 800x480x24 -nolisten tcp 3>"$XNUM" 2>/dev/null &
+XVFB=$!
+for _ in $(seq 100); do [ -s "$XNUM" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -1 "$XNUM")"
+rm -f "$XNUM"
+stop_x() { kill "$XVFB" 2>/dev/null || true; wait "$XVFB" 2>/dev/null || true; }
+XK="$BUILD/tools/xkeys/xkeys"
+
+fail() { echo "FAIL: $*"; exit 1; }
+# Waits until the display manager's trace shows mode word $1 last.
+wait_mode() {
+  for _ in $(seq 300); do
+    grep -a '^MODE ' "$WD/SD_IndMain.sdlog" 2>/dev/null | tail -1 | grep -q "^MODE $1" && { sleep 0.7; return 0; }
+    sleep 0.1
+  done
+  fail "mode $1 not reached"
+}
+ini() { find "$WD" -name LogBookInit.ini | head -1; }
+ini_count() { od -An -tu4 -j21 -N4 "$(ini)" | tr -d ' '; }
+calls() { grep -ao "$1" "$2" | wc -l; }
+keys() { "$XK" --delay 40 "$@"; sleep 0.3; }
+go() { : >"$WD/go.$1"; }
+
+unit_new logbook-e2e
+trap 'unit_cleanup; stop_x' EXIT
+unit_radiosim "$ROOT/tools/radiosim/scenarios/logbook.txt"
+unit_start
+wait_mode 02590000
+go 00
+wait_mode 01f50000
+keys w1aw '{Return}' '{Return}' '{Return}' '{Return}' first '{Return}'
+keys k1abc '{Return}' '{Return}' '{Return}' '{Return}' second '{Return}'
+# The duplicate: the first Return opens the list, the second logs it.
+keys w1aw '{Return}' '{Return}' '{Return}' '{Return}' '{Return}' third '{Return}'
+[ -n "$(ini)" ] || fail "no LogBookInit.ini"
+[ "$(ini_count)" = 3 ] || fail "ini holds $(ini_count) QSOs, want 3"
+kill -KILL "$(cat "$WD/run/CtrlMain.pid")"
+sleep 0.5
+[ "$(ini_count)" = 3 ] || fail "after SIGKILL the ini holds $(ini_count) QSOs"
+[ "$(calls W1AW "$(ini)")" = 2 ] || fail "W1AW not twice in the ini"
+echo "phase 1: three QSOs kept across SIGKILL"
+
+# Phase 2: start again on the same working directory.
+kill "$SIM" 2>/dev/null || true
+wait "$SIM" 2>/dev/null || true
+SIM=
+# The controller is gone: the unit's other programs are ended by their pids.
+for p in TimerHandler OpeningRogo; do
+  pid=$(cat "$WD/run/$p.pid" 2>/dev/null || true)
+  [ -n "$pid" ] && [ ! -f "$WD/run/$p.rc" ] && kill -TERM "$pid" 2>/dev/null || true
+done
+for p in TimerHandler OpeningRogo CtrlMain; do
+  for _ in $(seq 50); do [ -f "$WD/run/$p.rc" ] || [ ! -f "$WD/run/$p.pid" ] && break; sleep 0.1; done
+  pid=$(cat "$WD/run/$p.pid" 2>/dev/null || true)
+  [ -n "$pid" ] && [ ! -f "$WD/run/$p.rc" ] && kill -KILL "$pid" 2>/dev/null || true
+done
+sleep 0.5
+rm -rf "$WD/run" "$WD"/go.* "$WD/SD_IndMain.sdlog"
+unit_radiosim "$ROOT/tools/radiosim/scenarios/logbook.txt"
+unit_start
+wait_mode 02590000
+go 00
+wait_mode 01f50000
+go 01
+wait_mode 01f50004
+# Edit the current (last) QSO's remark: Tab to the remark field.
+keys '{Tab}' '{Tab}' '{Tab}' '{Tab}' '{Tab}' '{Tab}' '{Tab}' '{Tab}' '{Tab}' '{Tab}' '{Tab}' '{Tab}' \
+  '{Tab}' '{Tab}' '{BackSpace}' '{BackSpace}' '{BackSpace}' '{BackSpace}' '{BackSpace}' edited '{Return}'
+grep -aq edited "$(ini)" || fail "edit not in the ini"
+[ "$(ini_count)" = 3 ] || fail "after the edit the ini holds $(ini_count) QSOs"
+go 02
+wait_mode 01f50000
+go 03
+wait_mode 01f50004
+# Edit mode again on the same row: delete it after the question.
+keys '{C-Delete}' '{Return}'
+[ "$(ini_count)" = 2 ] || fail "after delete the ini holds $(ini_count) QSOs"
+grep -aq edited "$(ini)" && fail "the deleted QSO is still in the ini"
+go 04
+sleep 1
+go 05
+wait_mode 01f50007
+go 06
+sleep 1.5
+keys fieldday '{Return}'
+go 07
+sleep 1.5
+adi=$(find "$WD" -path '*LogBookExt*' -name 'fieldday.adi' | head -1)
+[ -n "$adi" ] || fail "no fieldday.adi on the card"
+[ "$(grep -aoi '<call:' "$adi" | wc -l)" = 2 ] || fail "card file lacks the QSOs"
+go 08
+sleep 1.5
+go 09
+sleep 1.5
+go 10
+sleep 1.5
+[ "$(ini_count)" = 2 ] || fail "after reload the ini holds $(ini_count) QSOs"
+grep -aq K1ABC "$(ini)" || fail "K1ABC lost"
+grep -aq W1AW "$(ini)" || fail "W1AW lost"
+go 11
+wait_mode 01f50000
+go 12
+wait_mode 01f50001
+go 13
+wait_mode 01f5000b
+go 14
+echo "phase 2: edit, delete, save as ADIF and reload kept the log"
+wait "$SIM" || true
+SIM=
+unit_stop || true
+echo PASS

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Logbook: a unit with radiosim on the logbook (tools/radiosim/scenarios/
+# logbook.txt), entry type 1, CSV files; QSOs typed by synthetic key events (xkeys):
+# the entry with a QSO being typed, the prefix selection list, the duplicate
+# list, the file screen and the summary.
+set -euo pipefail
+. "$ROOT/tools/unit_lib.sh"
+XK="$BUILD/tools/xkeys/xkeys"
+unit_new demo-logbook
+"$BUILD/tools/logbookset/logbook-settings" "$WD" --entry-type 1 --format 2
+unit_radiosim "$ROOT/tools/radiosim/scenarios/logbook.txt"
+unit_start
+
+wait_mode() {
+  for _ in $(seq 300); do
+    grep -a '^MODE ' "$WD/SD_IndMain.sdlog" 2>/dev/null | tail -1 | grep -q "^MODE $1" && { sleep 0.8; return 0; }
+    sleep 0.1
+  done
+  echo "mode $1 not reached"
+  return 1
+}
+keys() { "$XK" --delay 40 "$@"; sleep 0.6; }
+go() { : >"$WD/go.$1"; }
+
+wait_mode 02590000
+go 00
+wait_mode 01f50000
+# The prefix field offers the call's prefix: cleared here, so no list opens.
+keys w1aw '{Return}' '{BackSpace}' '{BackSpace}' '{BackSpace}' '{BackSpace}' '{Return}' '{Return}' '{Return}' '{Return}' '{Return}' '{Return}' first '{Return}'
+keys dl1abc '{Return}' '{BackSpace}' '{BackSpace}' '{BackSpace}' '{BackSpace}' '{Return}' '{Return}' '{Return}' '{Return}' '{Return}' '{Return}' '{Return}'
+keys ja1xyz
+shot logbook-00-entry-typing
+keys '{Return}' '{BackSpace}' '{BackSpace}' '{BackSpace}' '{BackSpace}' j '{Return}'
+shot logbook-01-prefix-list
+keys '{Down}' '{Down}' '{Return}'
+shot logbook-02-prefix-taken
+keys '{Return}' '{Return}' '{Return}' '{Return}' '{Return}' '{Return}'
+keys w1aw '{Return}'
+shot logbook-03-duplicates
+keys '{Escape}'
+for n in 01 02 03 04 05; do go $n; sleep 1.2; done
+wait_mode 01f50007
+go 06
+sleep 1.2
+keys demo
+shot logbook-04-file-save
+keys '{Return}'
+for n in 07 08 09 10 11 12; do go $n; sleep 1.2; done
+go 13
+wait_mode 01f5000b
+keys '{Tab}' '{Right}' '{Return}'
+shot logbook-05-summary
+go 14
+wait "$SIM" || true
+SIM=
+unit_stop || true
