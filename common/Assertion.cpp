@@ -1,5 +1,7 @@
 #include "common/Assertion.h"
 
+#include <X11/Xproto.h>
+
 #include <signal.h>
 #include <unistd.h>
 
@@ -77,6 +79,9 @@ void Assert_Handler_Vect() {
 }
 
 int XError_Handler(Display* dpy, XErrorEvent* ev) {
+  // Destroying a window that is already gone (its parent, or the other end
+  // of a shutdown, went first) loses nothing: not worth a line in the log.
+  if (ev->error_code == BadWindow && ev->request_code == X_DestroyWindow) return 0;
   char text[258] = {0};
   XGetErrorText(dpy, ev->error_code, text, 257);
   fprintf(stderr, "[XErrorhandler]XError:%s\n", text);

@@ -209,6 +209,15 @@ IndTask* IndMain_Open() {
     delete t;
     return nullptr;
   }
+  // A count-down or alarm does not run on across a restart of the unit: the
+  // timer action's running state (bit 0 of its mode byte) is cleared, as
+  // after the timer fires, and the file is written at once so that the
+  // status strip starts from it.
+  if (uint8_t& timer_mode = t->settings.user_sys.Timer_Action_Info[0]; timer_mode & 0x01) {
+    timer_mode = uint8_t(timer_mode & ~0x01);
+    if (User_System_Info_Put(t->cwd, &t->settings.user_sys) != 0)
+      Log_Sw(TID_IND, 0x50, 0x01, 0x02, LOG_ID_FOLLOW, "timer reset");
+  }
   if (WinTbl_Attach(t->settings.sys.key, &t->shmreq, &t->shm)) {
     zb410q_log rec{};
     Error_Log_Set(TID_IND, 0x50, 0x01, 0x01, LOG_ID_FOLLOW, &rec);

@@ -12,6 +12,8 @@
 #include <string>
 #include <system_error>
 
+#include <chrono>
+
 #include "common/Log.h"
 #include "common/System_File.h"
 #include "ctrlmain/display/IndMain_Task.h"
@@ -30,12 +32,17 @@ void start_open(IndTask* t) {
   try {
     sh.opener = std::thread([cfg, dir] {
       LogScreenShared& s = LogScreen_Shared();
-      std::lock_guard<std::mutex> g(s.session.mu);
-      LogSession_Open(&s.session, dir.c_str(), cfg);
+      {
+        std::lock_guard<std::mutex> g(s.session.mu);
+        LogSession_Open(&s.session, dir.c_str(), cfg);
+        s.open_done = true;
+      }
+      s.open_cv.notify_all();
     });
   } catch (const std::system_error&) {
     std::lock_guard<std::mutex> g(sh.session.mu);  // no thread: read here
     LogSession_Open(&sh.session, dir.c_str(), cfg);
+    sh.open_done = true;
   }
 }
 
@@ -231,7 +238,11 @@ void take_focus(const ScreenAreaCtx& c) {
 
 ScreenDraw draw(void**, const ScreenAreaCtx& c, const IndPicture& p, uint8_t) {
   LogScreenShared& sh = LogScreen_Shared();
-  std::lock_guard<std::mutex> g(sh.session.mu);
+  std::unique_lock<std::mutex> g(sh.session.mu);
+  // The log is being read: the panels wait for it (bounded), so that they
+  // always show the log and never a title in its place for a moment.
+  if (sh.opening.load() && !sh.open_done)
+    sh.open_cv.wait_for(g, std::chrono::seconds(3), [&] { return sh.open_done; });
   if (!sh.session.open) return SCREEN_DRAW_PLAIN;
   if (c.area == AREA_B) {
     LogScreen_DrawB(c, p, sh);

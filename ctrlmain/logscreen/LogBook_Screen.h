@@ -2,6 +2,7 @@
 // and the file screen, both guarded by the session's lock.
 #pragma once
 #include <atomic>
+#include <condition_variable>
 #include <thread>
 
 #include "ctrlmain/display/ScreenModule.h"
@@ -23,6 +24,8 @@ struct LogScreenShared {
   input_screen_info cfg_form;  // user settings being edited
   std::atomic<bool> opening{false};  // the opener below was started
   std::thread opener;          // reads the working log and tables off the display manager's thread
+  bool open_done = false;      // the opener has finished (guarded by session.mu)
+  std::condition_variable open_cv;  // told when open_done is set
 };
 LogScreenShared& LogScreen_Shared();
 

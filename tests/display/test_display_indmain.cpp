@@ -452,3 +452,18 @@ TEST_F(IndMainHarness, LeavingTheScopeCancelsItsAreasTimer) {
   ASSERT_TRUE(Wait([&](const Got& x) { return x.win == timer_ && x.ev.ucEid == EV_TIMER_CANCEL_REQ; }, &g));
   EXPECT_EQ(g.ev.ucDat[8], TID_AREA_BC);
 }
+
+// A timer left running in the user settings is stopped when the display
+// manager starts (the unit was off meanwhile), and the file says so before
+// the status strip reads it.
+TEST_F(IndMainHarness, RunningTimerIsClearedAtStart) {
+  system_set_tbl u{};
+  SettingsDefaults_Fill(&u);
+  memcpy(u.cTident, "USERSYS", 7);
+  u.Timer_Action_Info[0] = 0x11;  // count-down, running
+  ASSERT_EQ(User_System_Info_Put(dir_.c_str(), &u), 0);
+  StartAndAnswerStatus();
+  system_set_tbl back{};
+  ASSERT_EQ(User_System_Info_Get(dir_.c_str(), &back), 0);
+  EXPECT_EQ(back.Timer_Action_Info[0], 0x10);
+}
