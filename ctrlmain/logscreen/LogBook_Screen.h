@@ -25,6 +25,12 @@ struct LogScreenShared {
   std::atomic<bool> opening{false};  // the opener below was started
   std::thread opener;          // reads the working log and tables off the display manager's thread
   bool open_done = false;      // the opener has finished (guarded by session.mu)
+  // A display manager that never reached its end (the controller gave up on
+  // it) leaves the opener to be joined here, at the process's end: a thread
+  // still joinable would end the program with an abort.
+  ~LogScreenShared() {
+    if (opener.joinable()) opener.join();
+  }
   std::condition_variable open_cv;  // told when open_done is set
 };
 LogScreenShared& LogScreen_Shared();
