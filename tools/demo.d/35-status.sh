@@ -28,12 +28,12 @@ unit_start
 strip() { convert "$OUT/screens/$1.png" -crop 800x96+0+0 +repage "$OUT/screens/$1-strip.png"; }
 probe() { convert "$OUT/screens/$1.png" -format "%[fx:int(255*p{600,85}.r)],%[fx:int(255*p{600,85}.g)],%[fx:int(255*p{600,85}.b)]" info:; }
 for _ in $(seq 60); do
-  shot status-import >/dev/null
+  SAME_OK=1 shot status-import >/dev/null  # until the pop-up shows
   [ "$(probe status-import)" = "18,41,77" ] && break
   sleep 0.25
 done
 sleep 0.5
-shot status-import
+SAME_OK=1 shot status-import
 strip status-import
 sleep 6  # the pop-up goes after five ticks
 shot status-blue
