@@ -31,32 +31,18 @@ new_unit() {
   trap 'unit_cleanup; stop_display' EXIT
 }
 
-# Screenshot of the root window as a PPM file.
-shot() { xwd -root -silent | convert xwd:- "$1"; }
+# Screenshot of the root window as raw RGB bytes (800 x 480, no header),
+# and one of those as PNG.
+shot() { xwd -root -silent | convert xwd:- -depth 8 "rgb:$1"; }
+png() { convert -size 800x480 -depth 8 "rgb:$1" "$2"; }
 
 # Bar heights of spectrum columns 4..179 (pixels differing from the panel
 # fill above the base line), from a screenshot.
 bars() {
   python3 - "$1" <<'PY'
 import sys
-data = open(sys.argv[1], 'rb').read()
-# P6 header: magic, width, height, maxval, with comment lines allowed.
-fields, pos = [], 0
-while len(fields) < 4:
-    if data[pos:pos + 1] == b'#':
-        pos = data.index(b'\n', pos) + 1
-        continue
-    while data[pos:pos + 1].isspace():
-        pos += 1
-    end = pos
-    while not data[end:end + 1].isspace():
-        end += 1
-    if data[pos:pos + 1] == b'#':
-        continue
-    fields.append(data[pos:end])
-    pos = end
-w, h = int(fields[1]), int(fields[2])
-px = data[pos + 1:]
+px = open(sys.argv[1], 'rb').read()  # raw RGB, 800 x 480
+w = 800
 def rgb(x, y):
     i = 3 * (y * w + x)
     return px[i:i + 3]
@@ -106,9 +92,9 @@ run() {  # run TONES...  -> prints the bar heights
   unit_start
   wait_mode 05dd0000
   sleep 1.5
-  shot "$WD/shot.ppm"
-  bars "$WD/shot.ppm"
-  [ -n "${SIDECAR_SHOT_DIR:-}" ] && convert "$WD/shot.ppm" "$SIDECAR_SHOT_DIR/afscope-$1.png" || true
+  shot "$WD/shot.rgb"
+  bars "$WD/shot.rgb"
+  [ -n "${SIDECAR_SHOT_DIR:-}" ] && png "$WD/shot.rgb" "$SIDECAR_SHOT_DIR/afscope-$1.png" || true
   kill "$SIM" 2>/dev/null || true
   SIM=
   unit_stop || true
@@ -138,28 +124,12 @@ unit_radiosim "$ROOT/tools/radiosim/scenarios/tempswr.txt"
 unit_start
 wait_mode 03e90000
 sleep 2
-shot "$WD/t.ppm"
-[ -n "${SIDECAR_SHOT_DIR:-}" ] && convert "$WD/t.ppm" "$SIDECAR_SHOT_DIR/tempswr.png" || true
-python3 - "$WD/t.ppm" <<'PY' || fail=1
+shot "$WD/t.rgb"
+[ -n "${SIDECAR_SHOT_DIR:-}" ] && png "$WD/t.rgb" "$SIDECAR_SHOT_DIR/tempswr.png" || true
+python3 - "$WD/t.rgb" <<'PY' || fail=1
 import sys
-data = open(sys.argv[1], 'rb').read()
-# P6 header: magic, width, height, maxval, with comment lines allowed.
-fields, pos = [], 0
-while len(fields) < 4:
-    if data[pos:pos + 1] == b'#':
-        pos = data.index(b'\n', pos) + 1
-        continue
-    while data[pos:pos + 1].isspace():
-        pos += 1
-    end = pos
-    while not data[end:end + 1].isspace():
-        end += 1
-    if data[pos:pos + 1] == b'#':
-        continue
-    fields.append(data[pos:end])
-    pos = end
-w, h = int(fields[1]), int(fields[2])
-px = data[pos + 1:]
+px = open(sys.argv[1], 'rb').read()  # raw RGB, 800 x 480
+w = 800
 def rgb(x, y):
     i = 3 * (y * w + x); return px[i:i + 3]
 top = 192
