@@ -134,13 +134,13 @@ void Summary() {
   Figure("audio FFT 1024, time vs FFTW", "1.5", ours / ref, "x", true);
   Figure("audio FFT 1024, error vs FFTW", "1e-09", worst, "rel", true);
   std::vector<double> cols(AF_SPEC_COLUMNS);
-  const double spec = NsPerCall([&] {
+  const double moment_ns = NsPerCall([&] {
     d = in.x;
     Ind_AreaC_Af_CalcSpectrum(d.data(), in.b.data(), in.w.data(), cols.data());
     benchmark::DoNotOptimize(cols.data());
   });
   // Spectra come at most every 20 ms: the share of one core they take.
-  Figure("audio spectrum, CPU share at 50 per second", "10", spec * 50 / 1e9 * 100, "%", true);
+  Figure("audio spectrum, CPU share at 50 per second", "10", moment_ns * 50 / 1e9 * 100, "%", true);
 }
 
 }  // namespace

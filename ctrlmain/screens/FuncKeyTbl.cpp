@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "ctrlmain/display/core/DisplayTables.h"
+#include "ctrlmain/screens/ScreenMode.h"
 
 namespace {
 constexpr FKeyLabel N{FKL_NONE, {}, {}, 0};

@@ -7,7 +7,7 @@
 #pragma once
 #include <cstdint>
 
-#include "ctrlmain/display/core/DisplayTables.h"
+#include "ctrlmain/screens/ScreenMode.h"
 #include "ctrlmain/screens/ScreenActions.h"
 
 // Screen numbers the display tables do not name.

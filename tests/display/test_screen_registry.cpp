@@ -131,18 +131,15 @@ TEST(ScreenRegistry, TheDisplayFrameworkIncludesNoScreenFolder) {
 }
 
 // No folder under ctrlmain/ depends on itself through the headers it
-// includes (a folder's pure core/ counts as a module of its own): the
+// includes (a folder with its core/ counts as one): the
 // display framework, the screens, the status strip and the tasks stay a
 // graph without cycles.
 TEST(ScreenRegistry, NoFolderOfTheMainProgramIncludesItselfBack) {
   namespace fs = std::filesystem;
   const fs::path root = fs::path(SIDECAR_SOURCE_DIR) / "ctrlmain";
-  auto module_of = [](const std::string& rel) {  // "display/core/X.h" -> "display/core"
+  auto module_of = [](const std::string& rel) {  // "display/core/X.h" -> "display"
     const size_t a = rel.find('/');
-    if (a == std::string::npos) return std::string();
-    const size_t b = rel.find('/', a + 1);
-    if (b != std::string::npos && rel.compare(a + 1, b - a - 1, "core") == 0) return rel.substr(0, b);
-    return rel.substr(0, a);
+    return a == std::string::npos ? std::string() : rel.substr(0, a);
   };
   std::map<std::string, std::set<std::string>> deps;
   std::map<std::string, std::string> why;  // edge -> an include that makes it

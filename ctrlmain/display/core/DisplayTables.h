@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "common/Packed.h"
+#include "ctrlmain/screens/ScreenMode.h"
 
 constexpr int SCOPE_POINTS = 749;   // points of one band-scope trace
 
@@ -101,28 +102,6 @@ SIDECAR_OFFSET(zb410q_rotator_data, stMem, 7);
 static_assert(sizeof(ZB410Q_DATATABLE) == 4667);
 SIDECAR_OFFSET(ZB410Q_DATATABLE, stDatTbl_IrrelevantBand, 4552);
 SIDECAR_OFFSET(ZB410Q_DATATABLE, stDatTbl_Rotator, 4597);
-
-// Screen mode word: screen number in bits 16..30, sub-screen in bits 8..15,
-// function-key page in bits 0..7.  Screens are compared after masking.
-constexpr uint32_t SCREEN_MASK = 0x7FFFFF00u;
-constexpr uint32_t SCREEN_LOGO = 0x07090000u;  // start-up logo, until sync
-inline constexpr uint32_t Screen_No(uint32_t mode) { return (mode >> 16) & 0x7FFF; }
-inline constexpr uint32_t Screen_Sub(uint32_t mode) { return (mode >> 8) & 0xFF; }
-
-// Screen numbers.
-enum : uint32_t {
-  SCR_SCOPE = 0x0001,
-  SCR_LOGBOOK = 0x01F5,
-  SCR_WORLDMAP = 0x0259,
-  SCR_MENU = 0x02BD,
-  SCR_MEMCH = 0x0321,
-  SCR_ROTATOR = 0x0385,
-  SCR_TEMPSWR = 0x03E9,
-  SCR_BEACON = 0x04B1,
-  SCR_AFSCOPE = 0x05DD,
-  SCR_CWT = 0x06A5,
-  SCR_LOGO = 0x0709,
-};
 
 // What the display manager keeps of the radio's status (part of stIndTbl).
 struct IndDecoded {
