@@ -83,9 +83,9 @@ class st_table {
     static_assert(NE <= 64, "event numbers are kept in 64-bit masks");
   }
 
-  int States() const { return states_; }
-  int Events() const { return events_; }
-  const char* Name() const { return name_; }
+  constexpr int States() const { return states_; }
+  constexpr int Events() const { return events_; }
+  constexpr const char* Name() const { return name_; }
 
   // The cell for (state, event); nullptr when either is out of range.
   const st_cell* Cell(int state, int event) const {

@@ -374,10 +374,45 @@ int Ind_Disp_Method_Display_Key(ScreenCtl* c, const ScrFrame& f, const ScrCell& 
   return 0;
 }
 
+// ---- the work of each kind of action ----
+int Scr_Kind_REJECT(ScrStep* s) {
+  s->fx->Redraw(SA_A, RD_ALL);
+  return 0;
+}
+
+int Scr_Kind_DISPKEY(ScrStep* s) { return Ind_Disp_Method_Display_Key(s->c, *s->f, s->cell, s->fx); }
+
+int Scr_Kind_MODE(ScrStep* s) {
+  ScreenCtl* c = s->c;
+  const uint32_t before = c->bScreenMode;
+  c->bScreenMode = rotator_sub(uint32_t(s->cell.mode) & 0x7FFFFFFFu, *s->f);
+  add_action(c, s->cell.act, s->event, s->fx);
+  if (c->bScreenMode != before) {
+    Scr_Redraw_Panels(c->bScreenMode, RD_ALL, s->fx);
+    s->fx->Redraw(SA_D, RD_ALL);
+  } else {
+    s->fx->Redraw(main_area(c->bScreenMode), RD_ALL);
+  }
+  return 0;
+}
+
+int Scr_Kind_REFRESH(ScrStep* s) {
+  add_action(s->c, s->cell.act, s->event, s->fx);
+  s->fx->Redraw(main_area(s->c->bScreenMode), RD_DATA);
+  return 0;
+}
+
+int Scr_Kind_INPLACE(ScrStep* s) {
+  add_action(s->c, s->cell.act, s->event, s->fx);
+  s->fx->Redraw(main_area(s->c->bScreenMode), RD_ALL);
+  return 0;
+}
+
 // ---- running a cell ----
 int Ind_Disp_Run_Event(ScreenCtl* c, const ScrFrame& f, int16_t event, EffectList* fx) {
   c->bTempBackUpScreenMode = c->bScreenMode & 0x7FFF0000u;
   c->bScreenEvent = event;
+  const ScreenInfo* s = Screen_Find(Screen_No(c->bScreenMode));
   ScrCell cell;
   const bool ok = Screen_Cell(Screen_No(c->bScreenMode), c->bScreenState, event, &cell);
   if (!ok) {
@@ -385,34 +420,13 @@ int Ind_Disp_Run_Event(ScreenCtl* c, const ScrFrame& f, int16_t event, EffectLis
     Ind_Disp_St_Set(c, cell, false);
     return 1;
   }
+  // The screen's table runs the cell's action; the next sub-state is then
+  // set here, as it may belong to another screen (a screen change, a cross
+  // move) or be derived from the new mode word.
+  ScrStep step{c, &f, event, cell, fx};
+  int16_t sub = c->bScreenState;
   int rc = 0;
-  const uint32_t before = c->bScreenMode;
-  switch (Scr_Action_Kind(cell.act)) {
-    case KIND_REJECT:
-      fx->Redraw(SA_A, RD_ALL);
-      break;
-    case KIND_DISPKEY:
-      rc = Ind_Disp_Method_Display_Key(c, f, cell, fx);
-      break;
-    case KIND_MODE:
-      c->bScreenMode = rotator_sub(uint32_t(cell.mode) & 0x7FFFFFFFu, f);
-      add_action(c, cell.act, event, fx);
-      if (c->bScreenMode != before) {
-        Scr_Redraw_Panels(c->bScreenMode, RD_ALL, fx);
-        fx->Redraw(SA_D, RD_ALL);
-      } else {
-        fx->Redraw(main_area(c->bScreenMode), RD_ALL);
-      }
-      break;
-    case KIND_REFRESH:
-      add_action(c, cell.act, event, fx);
-      fx->Redraw(main_area(c->bScreenMode), RD_DATA);
-      break;
-    case KIND_INPLACE:
-      add_action(c, cell.act, event, fx);
-      fx->Redraw(main_area(c->bScreenMode), RD_ALL);
-      break;
-  }
+  s->table->Step(&step, &sub, event, &rc);
   if (rc) {
     // The screen could not change: the sub-state stays valid for the old one.
     c->bScreenState = Screen_Derive_State(c->bScreenMode);

@@ -51,6 +51,16 @@ struct ScrFrame {
   bool Substituted() const { return cmd != eff_cmd; }
 };
 
+// What a screen action works on while its cell runs: the screen logic, the
+// frame, the event and the cell (with its mode word), and the effects listed.
+struct ScrStep {
+  ScreenCtl* c;
+  const ScrFrame* f;
+  int16_t event;
+  ScrCell cell;
+  EffectList* fx;
+};
+
 // Entry point (the screen part of IndMain_Data_Anl), called by the display
 // manager after the frame was decoded into the tables.  Returns 0 when the
 // frame was handled (effects listed in *fx), 1 when it was refused (logged).

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 
+#include "common/StateTable.h"
 #include "ctrlmain/screens/ScreenMode.h"
 #include "ctrlmain/screens/ScreenActions.h"
 
@@ -48,30 +49,50 @@ enum : int16_t {
 constexpr int16_t SUBST_DERIVE = 99;  // next sub-state: derive it from the new mode word
 constexpr int16_t SUBST_KEEP = -1;    // cells not listed keep the sub-state
 
-// One matrix cell.
+// A matrix cell as the dispatch sees it: the table's {action, next} with the
+// mode word it stands for (ScreenMatrix.cpp resolves it from the rows).
 struct ScrCell {
   int32_t mode;    // mode word the cell sets when its action changes the mode
   ScrAction act;
   int16_t next;    // next sub-state, SUBST_DERIVE or SUBST_KEEP
 };
 
+// Beside each matrix, one entry per sub-state (row): its mode word, and the
+// mode word the screen-change key (event 7) falls back to when the frame's
+// command names no screen.
+struct ScrRow {
+  uint32_t mode;
+  uint32_t change;
+};
+
+// What a screen action works on while its cell runs (ScreenDispatch.h).
+struct ScrStep;
+// The work of each kind of action (ScreenDispatch.cpp); every named action
+// of the tables runs the one of its kind.  0 done, 1 refused (logged).
+int Scr_Kind_REJECT(ScrStep* s);
+int Scr_Kind_DISPKEY(ScrStep* s);
+int Scr_Kind_MODE(ScrStep* s);
+int Scr_Kind_REFRESH(ScrStep* s);
+int Scr_Kind_INPLACE(ScrStep* s);
+
 // One screen of the table.
 enum ScrAreas : uint8_t { AREAS_NONE, AREAS_B_C, AREAS_BC, AREAS_FULL };
 struct ScreenInfo {
-  uint32_t screen;        // screen number
+  uint32_t screen;                  // screen number
   const char* matrix_name;
-  const ScrCell* cells;   // rows x events, row-major; null: no matrix (logo)
+  const st_table<ScrStep>* table;   // rows x events; null: no matrix (logo)
+  const ScrRow* row_modes;          // one per row
   int16_t rows, events;
-  ScrAreas areas;         // panels the screen normally uses
+  ScrAreas areas;                   // panels the screen normally uses
 };
 extern const ScreenInfo kScreens[];
 extern const int kScreenCount;
 
 // Screen of a screen number; null when unknown.
 const ScreenInfo* Screen_Find(uint32_t screen);
-// The cell for (screen, sub-state, event).  Returns false, with a reject cell
-// that keeps the sub-state in *out, when the screen has no matrix or an index
-// is out of range.
+// The cell for (screen, sub-state, event), its mode word resolved.  Returns
+// false, with a reject cell that keeps the sub-state in *out, when the screen
+// has no matrix or an index is out of range.
 bool Screen_Cell(uint32_t screen, int sub_state, int event, ScrCell* out);
 
 // The sub-state that belongs to a mode word (the rule behind next sub-state

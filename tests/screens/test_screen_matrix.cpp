@@ -100,7 +100,8 @@ TEST(ScreenMatrix, NextSubStateAgreesWithTheCellsModeWord) {
     const ScreenInfo& s = kScreens[i];
     for (int r = 0; r < s.rows; ++r)
       for (int e = 0; e < s.events; ++e) {
-        const ScrCell c = s.cells[r * s.events + e];
+        ScrCell c;
+        ASSERT_TRUE(Screen_Cell(s.screen, r, e, &c)) << s.matrix_name << " " << r << "/" << e;
         if (c.next == SUBST_DERIVE || c.next == SUBST_KEEP) continue;
         const int16_t derived = Screen_Derive_State(uint32_t(c.mode));
         if (Scr_Action_Kind(c.act) == KIND_MODE) {
@@ -119,7 +120,7 @@ TEST(ScreenMatrix, NextSubStateAgreesWithTheCellsModeWord) {
 TEST(ScreenMatrix, EveryUsedRowChangesTheScreenOnEvent7) {
   for (int i = 0; i < kScreenCount; ++i) {
     const ScreenInfo& s = kScreens[i];
-    if (!s.cells) continue;
+    if (!s.table) continue;
     const int rows = s.screen == SCR_AFSCOPE ? 1 : s.rows;  // the second audio row is empty
     for (int r = 0; r < rows; ++r) {
       ScrCell c;
