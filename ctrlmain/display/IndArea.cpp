@@ -12,6 +12,7 @@
 
 #include "common/ClientEvent.h"
 #include "common/Log.h"
+#include "common/TaskRuntime.h"
 #include "ctrlmain/display/IndAreaD.h"
 #include "ctrlmain/display/IndRuntime.h"
 #include "ctrlmain/display/ScreenModule.h"
@@ -253,6 +254,41 @@ void area_close(Area& a) {
   XCloseDisplay(a.dpy);
 }
 
+// An area thread's loop: its flood control and the last event record.
+struct AreaLoop {
+  Area* a;
+  int area;
+  FloodCtl flood;
+  zb410q_event rec;
+};
+
+// X events other than bus events, in their order among the bus events:
+// Expose repaints (or asks the screen to draw afresh), keys go to the screen.
+void area_xevent(void* ctx, XEvent* xev) {
+  AreaLoop& lp = *static_cast<AreaLoop*>(ctx);
+  Area& a = *lp.a;
+  if (xev->type == NoExpose || xev->type == GraphicsExpose) return;
+  const bool subject = a.d->flood_all || xev->type != Expose;
+  if (subject && !lp.flood.Accept(XEventsQueued(a.dpy, QueuedAlready))) {
+    g_ind.dropped[lp.area].fetch_add(1);
+    return;
+  }
+  lp.rec.ucSeq = 0;
+  switch (xev->type) {
+    case Expose:
+      if (xev->xexpose.count != 0) break;
+      g_ind.exposes[lp.area].fetch_add(1);
+      if (g_ind.resume_cnt[lp.area].exchange(0) != 0) disp(a, 0x34);  // after a resume
+      else if (expose_redraws(a)) disp(a, SCREEN_EV_EXPOSE);
+      else copy_out(a);  // repaint from the pixmap
+      break;
+    case KeyPress:
+      key_press(a, xev->xkey, lp.rec.ucEid);
+      break;
+    default: break;
+  }
+}
+
 void* area_main(int area) {
   Area a;
   const uint8_t tid = Ind_Area_Tid(area);
@@ -261,60 +297,45 @@ void* area_main(int area) {
   send_ind(a, EV_IDOL_IND);
   if (a.status) kStatusStrip.reg(a.status, a.dpy);  // the 1-second tick
 
-  FloodCtl flood = a.d->flood;
-  zb410q_event rec{};  // last event record
+  AreaLoop lp{&a, area, a.d->flood, {}};
+  task_rt rt;
+  Task_Init(&rt, tid, a.dpy, a.win, nullptr);
+  rt.ctx = &lp;
+  rt.on_xevent = area_xevent;
   bool run = true;
   while (run) {
-    XEvent xev;
-    XNextEvent(a.dpy, &xev);
-    if (xev.type == NoExpose || xev.type == GraphicsExpose) continue;
-    const bool is_client = xev.type == ClientMessage;
-    if (is_client && ApiClient_Event_Recv(&xev, reinterpret_cast<uint8_t*>(&rec))) continue;
-    const bool subject = a.d->flood_all || (xev.type != Expose && !(is_client && rec.ucSeq == 0xFF));
-    if (subject && !flood.Accept(XEventsQueued(a.dpy, QueuedAlready))) {
+    zb410q_event& rec = lp.rec;
+    if (Task_Next(&rt, &rec) != TASK_EVENT) continue;  // no timeout or tick is armed
+    const bool subject = a.d->flood_all || rec.ucSeq != 0xFF;
+    if (subject && !lp.flood.Accept(XEventsQueued(a.dpy, QueuedAlready))) {
       g_ind.dropped[area].fetch_add(1);
       continue;
     }
     rec.ucSeq = 0;
-    switch (xev.type) {
-      case Expose:
-        if (xev.xexpose.count != 0) break;
-        g_ind.exposes[area].fetch_add(1);
-        if (g_ind.resume_cnt[area].exchange(0) != 0) disp(a, 0x34);  // after a resume
-        else if (expose_redraws(a)) disp(a, SCREEN_EV_EXPOSE);
-        else copy_out(a);  // repaint from the pixmap
-        break;
-      case KeyPress:
-        key_press(a, xev.xkey, rec.ucEid);
-        break;
-      case ClientMessage:
-        if (rec.ucSid == TID_IND && rec.ucEid == EV_TERM_REQ) {
-          run = false;
-        } else if (a.status && rec.ucEid == EV_TIMEOUT &&
-                   (rec.ucSid == TID_TIMER || rec.ucSid == TID_AREA_A || rec.ucSid == TID_GPS)) {
-          // The 1-second tick; after the GPS task set the clock the timer is
-          // registered again so that ticks align with the new second.
-          if (rec.ucSid == TID_GPS) kStatusStrip.reg(a.status, a.dpy);
-          IndShared_Snapshot(&a.pic);
-          kStatusStrip.tick(a.status, a.dpy, a.pic);
-        } else if (a.status && rec.ucSid == TID_IND && rec.ucEid == 0xE0) {
-          kStatusStrip.capture(a.status, a.dpy);
-        } else if (a.status && rec.ucSid == TID_AREA_C && rec.ucEid == 0x34) {
-          disp(a, rec.ucEid);
-        } else if (rec.ucSid == TID_IND) {
-          disp(a, rec.ucEid);
-        } else if (rec.ucEid == EV_TIMEOUT && (rec.ucSid == TID_AREA_A || rec.ucSid == TID_TIMER)) {
-          disp(a, rec.ucEid);  // clock and scope refresh ticks
-        } else if (area == AREA_C && rec.ucSid == TID_AF_SAMPLING) {
-          // audio blocks feed the audio scope screen only while it is shown
-          module_event(a, rec);
-        } else if (area == AREA_C) {
-          char t[12];
-          snprintf(t, sizeof t, "%02x%02x%02x%02x", rec.ucEid, rec.ucSeq, rec.ucDid, rec.ucSid);
-          Log_Sw(tid, 0x70, 0x02, 0x00, LOG_ID_RANGE, t);
-        }
-        break;
-      default: break;
+    if (rec.ucSid == TID_IND && rec.ucEid == EV_TERM_REQ) {
+      run = false;
+    } else if (a.status && rec.ucEid == EV_TIMEOUT &&
+               (rec.ucSid == TID_TIMER || rec.ucSid == TID_AREA_A || rec.ucSid == TID_GPS)) {
+      // The 1-second tick; after the GPS task set the clock the timer is
+      // registered again so that ticks align with the new second.
+      if (rec.ucSid == TID_GPS) kStatusStrip.reg(a.status, a.dpy);
+      IndShared_Snapshot(&a.pic);
+      kStatusStrip.tick(a.status, a.dpy, a.pic);
+    } else if (a.status && rec.ucSid == TID_IND && rec.ucEid == 0xE0) {
+      kStatusStrip.capture(a.status, a.dpy);
+    } else if (a.status && rec.ucSid == TID_AREA_C && rec.ucEid == 0x34) {
+      disp(a, rec.ucEid);
+    } else if (rec.ucSid == TID_IND) {
+      disp(a, rec.ucEid);
+    } else if (rec.ucEid == EV_TIMEOUT && (rec.ucSid == TID_AREA_A || rec.ucSid == TID_TIMER)) {
+      disp(a, rec.ucEid);  // clock and scope refresh ticks
+    } else if (area == AREA_C && rec.ucSid == TID_AF_SAMPLING) {
+      // audio blocks feed the audio scope screen only while it is shown
+      module_event(a, rec);
+    } else if (area == AREA_C) {
+      char t[12];
+      snprintf(t, sizeof t, "%02x%02x%02x%02x", rec.ucEid, rec.ucSeq, rec.ucDid, rec.ucSid);
+      Log_Sw(tid, 0x70, 0x02, 0x00, LOG_ID_RANGE, t);
     }
   }
   send_ind(a, EV_TERM_ANS);

@@ -6,6 +6,7 @@
 
 #include "common/ClientEvent.h"
 #include "common/Log.h"
+#include "common/TaskRuntime.h"
 #include "ctrlmain/display/IndRuntime.h"
 #include "ctrlmain/display/ScreenModule.h"
 
@@ -23,6 +24,7 @@ const ScreenModule kScreen_Logo = {
     .name = "logo",
     .title = "",
     .screen_no = SCR_LOGO,
+    .refuses_frames = true,
     .areas = logo_areas,
 };
 
@@ -68,6 +70,15 @@ bool make_logo(Full& f) {
   return true;
 }
 
+// X events other than bus events: an Expose repaints what is shown, the
+// logo while the areas are down.
+void full_xevent(void* ctx, XEvent* xev) {
+  Full& f = *static_cast<Full*>(ctx);
+  if (xev->type == Expose && xev->xexpose.window == f.win && xev->xexpose.count == 0 &&
+      Screen_No(g_ind.screen_mode.load()) == SCR_LOGO)
+    XCopyArea(f.dpy, f.logo, f.win, f.gc, 0, 0, 800, 480, 0, 0);
+}
+
 }  // namespace
 
 void* IndFullScreen(void*) {
@@ -100,18 +111,14 @@ void* IndFullScreen(void*) {
   XSync(f.dpy, False);
   send_ind(f, EV_IDOL_IND);
 
+  task_rt rt;
+  Task_Init(&rt, TID_FULLSCREEN, f.dpy, f.win, nullptr);
+  rt.ctx = &f;
+  rt.on_xevent = full_xevent;
   bool run = true;
   while (run) {
-    XEvent xev;
-    XNextEvent(f.dpy, &xev);
-    if (xev.type == Expose && xev.xexpose.window == f.win && xev.xexpose.count == 0) {
-      // Repaint what is shown: the logo while the areas are down.
-      if (Screen_No(g_ind.screen_mode.load()) == SCR_LOGO) XCopyArea(f.dpy, f.logo, f.win, f.gc, 0, 0, 800, 480, 0, 0);
-      continue;
-    }
-    if (xev.type != ClientMessage) continue;
     zb410q_event ev;
-    if (ApiClient_Event_Recv(&xev, reinterpret_cast<uint8_t*>(&ev)) || ev.ucSid != TID_IND) continue;
+    if (Task_Next(&rt, &ev) != TASK_EVENT || ev.ucSid != TID_IND) continue;
     switch (ev.ucEid) {
       case EV_TERM_REQ: run = false; break;
       case 0x30:  // display on

@@ -12,6 +12,7 @@
 #include "common/Event_Com.h"
 #include "common/Log.h"
 #include "common/SharedMemio.h"
+#include "common/TaskRuntime.h"
 #include "ctrlmain/display/IndMain_Task.h"
 #include "ctrlmain/display/StatusStrip.h"
 #include "platform/PlatformConf.h"
@@ -169,12 +170,11 @@ void main_loop(IndTask* t) {
   // The pointer goes below the visible screen.
   XWarpPointer(t->dpy, None, DefaultRootWindow(t->dpy), 0, 0, 0, 0, 0, 500);
   XFlush(t->dpy);
+  task_rt rt;
+  Task_Init(&rt, TID_IND, t->dpy, t->win, t->shm);
   while (t->bState < IND_ST_ENDED) {
-    XEvent xev;
-    XNextEvent(t->dpy, &xev);
-    if (xev.type != ClientMessage) continue;
     zb410q_event ev;
-    if (ApiClient_Event_Recv(&xev, reinterpret_cast<uint8_t*>(&ev))) continue;
+    if (Task_Next(&rt, &ev) != TASK_EVENT) continue;  // no timeout or tick is armed
     const int n = IndMain_Ev_Set(ev.ucSid, ev.ucEid);
     if (n == IND_EV_KNOWN_IGNORED) continue;
     if (n < 0) {

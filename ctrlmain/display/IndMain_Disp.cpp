@@ -163,7 +163,7 @@ int IndMain_Data_Anl(IndTask* t, const zb410q_event& ev) {
     }
     return synchronise(t, f);
   }
-  if (Screen_No(t->scr.bScreenMode) == SCR_LOGO) {
+  if (ScreenRegistry_RefusesFrames(t->scr.bScreenMode)) {
     // The start-up logo takes no frames.
     return Log_Sw(TID_IND, 0x50, 0x35, cmd, LOG_ID_RANGE, "logo");
   }

@@ -63,6 +63,9 @@ struct ScreenModule {
   const char* name = "";    // for traces and docs
   const char* title = "";   // shown in the status strip and on a plain area
   uint32_t screen_no = 0;  // Screen_No() of every mode word the module owns
+  // While the screen is shown, radio frames are refused (logged) before any
+  // decoding: the start-up logo, up to synchronisation.
+  bool refuses_frames = false;
   // Areas the mode word uses (SCREEN_AREA_* bits); null: A, B, C and D.
   uint8_t (*areas)(uint32_t mode) = nullptr;
   // Radio data frames that belong to the screen (their decoders are in the
@@ -122,5 +125,7 @@ int ScreenRegistry_Index(const ScreenModule* m);
 // Areas a mode word uses (SCREEN_AREA_* bits); 0 for none (the logo).
 uint8_t ScreenRegistry_Areas(uint32_t mode);
 const char* ScreenRegistry_Title(uint32_t mode);
+// True when the screen of the mode word refuses radio frames (refuses_frames).
+bool ScreenRegistry_RefusesFrames(uint32_t mode);
 
 constexpr int SCREEN_MODULES_MAX = 16;

@@ -45,3 +45,8 @@ const char* ScreenRegistry_Title(uint32_t mode) {
   const ScreenModule* m = ScreenRegistry_Find(mode);
   return m && m->title ? m->title : "";
 }
+
+bool ScreenRegistry_RefusesFrames(uint32_t mode) {
+  const ScreenModule* m = ScreenRegistry_Find(mode);
+  return m && m->refuses_frames;
+}

@@ -9,6 +9,12 @@
 
 #include "common/StateTable.h"
 
+// The same checks run in two programs (the libraries, the main program as
+// linked); each names its suite.
+#ifndef SIDECAR_TABLES_SUITE
+#define SIDECAR_TABLES_SUITE StateTable
+#endif
+
 namespace {
 
 struct toy {
@@ -42,7 +48,7 @@ const st_table<toy> kBadTable("Toy_Bad", kBad, kToyActs, kToyGuards, kToyFinals,
 
 }  // namespace
 
-TEST(StateTable, StepGuardAndRangeChecks) {
+TEST(SIDECAR_TABLES_SUITE, StepGuardAndRangeChecks) {
   toy t;
   int16_t st = 0;
   ASSERT_EQ(kGoodTable.Step(&t, &st, 0), 0);
@@ -61,7 +67,7 @@ TEST(StateTable, StepGuardAndRangeChecks) {
   EXPECT_STREQ(kGoodTable.ActionName(1), "Toy_Go_Arm");
 }
 
-TEST(StateTable, CheckFindsEveryKindOfFault) {
+TEST(SIDECAR_TABLES_SUITE, CheckFindsEveryKindOfFault) {
   EXPECT_TRUE(St_Check(kGoodTable.Info()).empty());
   auto problems = St_Check(kBadTable.Info());
   std::string all;
@@ -73,7 +79,7 @@ TEST(StateTable, CheckFindsEveryKindOfFault) {
 
 // Every table of the tree.  The expected names keep the test from passing
 // on an empty registry; tables added later are checked without a change here.
-TEST(StateTable, EveryRegisteredTableIsSound) {
+TEST(SIDECAR_TABLES_SUITE, EveryRegisteredTableIsSound) {
   std::set<std::string> names;
   for (const st_info& t : St_Registry()) {
     EXPECT_TRUE(names.insert(t.name).second) << t.name << " registered twice";

@@ -56,6 +56,8 @@ TEST(ScreenRegistry, EachScreenHasOneModuleWithItsAreasAndTitle) {
   for (const Case& c : cases) {
     EXPECT_EQ(ScreenRegistry_Areas(c.mode), c.areas) << std::hex << c.mode;
     EXPECT_STREQ(ScreenRegistry_Title(c.mode), c.title) << std::hex << c.mode;
+    // Only the start-up logo turns radio frames away.
+    EXPECT_EQ(ScreenRegistry_RefusesFrames(c.mode), c.mode == SCREEN_LOGO) << std::hex << c.mode;
   }
 }
 
