@@ -316,23 +316,11 @@ uint32_t Ind_Disp_Next_bScreenMode_Get_FKEY_F8(const ScreenCtl* c, uint8_t e, ui
       const int vg = mode0_group(mode0);
       return vg < 0 ? 0 : scope_mode(vg, (mode0 >> 4) & 1);
     }
-    case 0x10: return Mode_Make(SCR_AFSCOPE, 0, 0);
-    case 0x18: return Mode_Make(SCR_LOGBOOK, 0, 0);
-    case 0x20: return Mode_Make(SCR_TEMPSWR, 0, 0);
-    case 0x28: return Mode_Make(SCR_WORLDMAP, 0, 0);
-    case 0x30: case 0x31: case 0x32: return Mode_Make(SCR_MENU, 0, uint32_t(e - 0x30));
-    case 0x38: case 0x39: case 0x3A: return Mode_Make(SCR_MEMCH, 0, uint32_t(e - 0x38));
-    case 0x40: case 0x41: case 0x42: return Mode_Make(SCR_ROTATOR, 0, uint32_t(e - 0x40));
-    case 0x50: return Mode_Make(SCR_CWT, 0, 0);
-    case 0xA4: return Mode_Make(SCR_MAINRX, 0, 0);
-    case 0xA5: return Mode_Make(SCR_SUBRX, 0, 0);
-    case 0xA6: return Mode_Make(SCR_MAINDSP, 0, 0);
-    case 0xA7: return Mode_Make(SCR_SUBDSP, 0, 0);
-    case 0xAE: return Mode_Make(SCR_SENDOP, 0, 0);
-    case 0xAF: return Mode_Make(SCR_IBP, 0, 0);
-    case 0xB0: return Mode_Make(SCR_MEMCARD, 0, 0);
-    case 0xB1: return Mode_Make(SCR_REMOTE, 0, 0);
-    default: return 0;
+    default: {
+      uint32_t page = 0;
+      const ScreenInfo* s = Screen_ForChangeCmd(e, &page);
+      return s ? Mode_Make(s->screen, 0, page) : 0;
+    }
   }
 }
 

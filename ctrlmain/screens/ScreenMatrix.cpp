@@ -593,25 +593,26 @@ constexpr struct {
 
 }  // namespace
 
+// screen, matrix, panels, change command and its pages, S1, sub-screen at sync
 const ScreenInfo kScreens[] = {
-    {SCR_SCOPE, MX(span), AREAS_B_C},
-    {SCR_MAINRX, MX(mainrx), AREAS_B_C},
-    {SCR_SUBRX, MX(subrx), AREAS_B_C},
-    {SCR_MAINDSP, MX(maindsp), AREAS_B_C},
-    {SCR_SUBDSP, MX(subdsp), AREAS_B_C},
-    {SCR_LOGBOOK, MX(logbook), AREAS_B_C},
-    {SCR_WORLDMAP, MX(worldmap), AREAS_B_C},
-    {SCR_MENU, MX(menu), AREAS_B_C},
-    {SCR_MEMCH, MX(memory), AREAS_BC},
-    {SCR_ROTATOR, MX(lotate), AREAS_B_C},
-    {SCR_TEMPSWR, MX(temp), AREAS_B_C},
-    {SCR_SENDOP, MX(sendop), AREAS_B_C},
-    {SCR_IBP, MX(ibp), AREAS_B_C},
-    {SCR_MEMCARD, MX(memorycard), AREAS_B_C},
-    {SCR_REMOTE, MX(remote), AREAS_B_C},
-    {SCR_AFSCOPE, MX(af), AREAS_B_C},
-    {SCR_CWT, MX(cwt), AREAS_B_C},
-    {SCR_LOGO, "none", nullptr, nullptr, 0, 0, AREAS_FULL},
+    {SCR_SCOPE, MX(span), AREAS_B_C, 0x00, 0, 2, 0},
+    {SCR_MAINRX, MX(mainrx), AREAS_B_C, 0xA4, 1, 0, 0},
+    {SCR_SUBRX, MX(subrx), AREAS_B_C, 0xA5, 1, 0, 0},
+    {SCR_MAINDSP, MX(maindsp), AREAS_B_C, 0xA6, 1, 0, 0},
+    {SCR_SUBDSP, MX(subdsp), AREAS_B_C, 0xA7, 1, 0, 0},
+    {SCR_LOGBOOK, MX(logbook), AREAS_B_C, 0x18, 1, 4, 0},
+    {SCR_WORLDMAP, MX(worldmap), AREAS_B_C, 0x28, 1, 1, 0},
+    {SCR_MENU, MX(menu), AREAS_B_C, 0x30, 3, 8, 0},
+    {SCR_MEMCH, MX(memory), AREAS_BC, 0x38, 3, 7, 0},
+    {SCR_ROTATOR, MX(lotate), AREAS_B_C, 0x40, 3, 6, 1},  // synchronised onto its map
+    {SCR_TEMPSWR, MX(temp), AREAS_B_C, 0x20, 1, 5, 0},
+    {SCR_SENDOP, MX(sendop), AREAS_B_C, 0xAE, 1, 0, 0},
+    {SCR_IBP, MX(ibp), AREAS_B_C, 0xAF, 1, 0, 0},
+    {SCR_MEMCARD, MX(memorycard), AREAS_B_C, 0xB0, 1, 0, 0},
+    {SCR_REMOTE, MX(remote), AREAS_B_C, 0xB1, 1, 0, 0},
+    {SCR_AFSCOPE, MX(af), AREAS_B_C, 0x10, 1, 3, 0},
+    {SCR_CWT, MX(cwt), AREAS_B_C, 0x50, 1, 9, 0},
+    {SCR_LOGO, "none", nullptr, nullptr, 0, 0, AREAS_FULL, 0x00, 0, 0, 0},
 };
 const int kScreenCount = int(sizeof kScreens / sizeof kScreens[0]);
 static_assert(uint32_t(SCR_IBP) == uint32_t(SCR_BEACON));
@@ -619,6 +620,22 @@ static_assert(uint32_t(SCR_IBP) == uint32_t(SCR_BEACON));
 const ScreenInfo* Screen_Find(uint32_t screen) {
   for (const ScreenInfo& s : kScreens)
     if (s.screen == screen) return &s;
+  return nullptr;
+}
+
+const ScreenInfo* Screen_ForChangeCmd(uint8_t cmd, uint32_t* page) {
+  for (const ScreenInfo& s : kScreens)
+    if (s.change_cmd != 0 && cmd >= s.change_cmd && cmd < s.change_cmd + s.change_pages) {
+      *page = uint32_t(cmd - s.change_cmd);
+      return &s;
+    }
+  return nullptr;
+}
+
+const ScreenInfo* Screen_ForS1(uint8_t s1) {
+  if (s1 == 0) return nullptr;
+  for (const ScreenInfo& s : kScreens)
+    if (s.s1 == s1) return &s;
   return nullptr;
 }
 

@@ -84,12 +84,24 @@ struct ScreenInfo {
   const ScrRow* row_modes;          // one per row
   int16_t rows, events;
   ScrAreas areas;                   // panels the screen normally uses
+  // The command that changes to the screen (0: none, or the screen's own
+  // choice, as the band scope's views); commands change_cmd ..
+  // change_cmd + change_pages - 1 pick key page 0, 1, ...
+  uint8_t change_cmd, change_pages;
+  // The radio's screen number S1 (low nibble of ucDinfo[0]) announcing the
+  // screen, 0 none; and the sub-screen shown when synchronising to it.
+  uint8_t s1, sync_sub;
 };
 extern const ScreenInfo kScreens[];
 extern const int kScreenCount;
 
 // Screen of a screen number; null when unknown.
 const ScreenInfo* Screen_Find(uint32_t screen);
+// The screen a change command leads to, and the key page it picks (*page);
+// null when the command names no screen of the table.
+const ScreenInfo* Screen_ForChangeCmd(uint8_t cmd, uint32_t* page);
+// The screen the radio announces with S1 (1..9); null for any other value.
+const ScreenInfo* Screen_ForS1(uint8_t s1);
 // The cell for (screen, sub-state, event), its mode word resolved.  Returns
 // false, with a reject cell that keeps the sub-state in *out, when the screen
 // has no matrix or an index is out of range.

@@ -171,3 +171,37 @@ TEST(ScreenMatrix, ActionNamesAreUniqueAndFound) {
   EXPECT_EQ(Scr_Action_ByName("nope"), SCR_ACTIONS);
   EXPECT_STREQ(Scr_Action_Name(SCR_ACTIONS), "?");
 }
+
+// The screen table answers which screen a change command or the radio's S1
+// names: one screen each, S1 1..9 all taken, the pages of a command in order.
+TEST(ScreenMatrix, ChangeCommandsAndS1NameOneScreenEach) {
+  for (int cmd = 0; cmd < 256; ++cmd) {
+    int owners = 0;
+    for (int i = 0; i < kScreenCount; ++i) {
+      const ScreenInfo& s = kScreens[i];
+      if (s.change_cmd != 0 && cmd >= s.change_cmd && cmd < s.change_cmd + s.change_pages) ++owners;
+    }
+    EXPECT_LE(owners, 1) << "command " << cmd;
+  }
+  const struct {
+    uint8_t cmd;
+    uint32_t screen, page;
+  } cmds[] = {{0x10, SCR_AFSCOPE, 0}, {0x18, SCR_LOGBOOK, 0}, {0x32, SCR_MENU, 2}, {0x39, SCR_MEMCH, 1},
+              {0x42, SCR_ROTATOR, 2}, {0x50, SCR_CWT, 0},   {0xA5, SCR_SUBRX, 0}, {0xB1, SCR_REMOTE, 0}};
+  for (const auto& c : cmds) {
+    uint32_t page = 99;
+    const ScreenInfo* s = Screen_ForChangeCmd(c.cmd, &page);
+    ASSERT_NE(s, nullptr) << int(c.cmd);
+    EXPECT_EQ(s->screen, c.screen) << int(c.cmd);
+    EXPECT_EQ(page, c.page) << int(c.cmd);
+  }
+  uint32_t page = 0;
+  for (uint8_t none : {0x00, 0x02, 0x03, 0x33, 0x5A, 0xFF}) EXPECT_EQ(Screen_ForChangeCmd(none, &page), nullptr) << int(none);
+  const uint32_t by_s1[10] = {0, SCR_WORLDMAP, SCR_SCOPE, SCR_AFSCOPE, SCR_LOGBOOK,
+                              SCR_TEMPSWR, SCR_ROTATOR, SCR_MEMCH, SCR_MENU, SCR_CWT};
+  for (uint8_t s1 = 1; s1 <= 9; ++s1) {
+    ASSERT_NE(Screen_ForS1(s1), nullptr) << int(s1);
+    EXPECT_EQ(Screen_ForS1(s1)->screen, by_s1[s1]) << int(s1);
+  }
+  for (uint8_t none : {0, 10, 15}) EXPECT_EQ(Screen_ForS1(none), nullptr) << int(none);
+}

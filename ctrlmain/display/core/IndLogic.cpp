@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/Event.h"
+#include "ctrlmain/screens/ScreenMatrix.h"
 
 namespace {
 
@@ -178,7 +179,10 @@ SyncChoice IndMain_GetSyncScreenNo(const uint8_t dinfo[3], uint8_t mode0, bool l
   // 3 audio scope, 4 logbook, 5 temperature/SWR, 6 rotator, 7 memory channels,
   // 8 menu, 9 CW trainer; 0 and 10..15 world map.  Reading it one lower here
   // would show another screen for one frame after synchronisation.
-  SyncChoice c{0x02590000u, 0, false};
+  const ScreenInfo* map = Screen_ForS1(1);
+  const ScreenInfo* s = Screen_ForS1(dinfo[0] & 0x0F);
+  if (!s) s = map;  // 0, 10..15: world map
+  SyncChoice c{Mode_Make(s->screen, s->sync_sub, 0), 0, false};
   const uint8_t page = dinfo[1] >> 6;  // 00, 01 or 11, 10 -> 0, 1, 2
   const uint32_t pg = page == 0 ? 0 : page == 2 ? 2 : 1;
   switch (dinfo[0] & 0x0F) {
@@ -189,8 +193,11 @@ SyncChoice IndMain_GetSyncScreenNo(const uint8_t dinfo[3], uint8_t mode0, bool l
       if (top == 0) sub = rx;
       else if (top == 1 || top == 2) sub = 2 + rx;
       else if (top == 4 || top == 5 || top == 6) sub = 4 + rx;
-      else break;  // world map
-      c.mode = 0x00010000u | (sub << 8);
+      else {
+        c.mode = Mode_Make(map->screen, map->sync_sub, 0);
+        break;
+      }
+      c.mode = Mode_Make(s->screen, sub, 0);
       // A dual view's data frames refresh it only on its data pages (0x02,
       // 0x07): start it on page 0x02, as a change into the dual view does,
       // or its traces would stay frozen until the next screen change.
@@ -198,17 +205,20 @@ SyncChoice IndMain_GetSyncScreenNo(const uint8_t dinfo[3], uint8_t mode0, bool l
       c.state = int16_t(sub * 2);
       break;
     }
-    case 3: c.mode = 0x05DD0000u; c.af_start = true; break;
+    case 3: c.af_start = true; break;
     case 4:
-      c.mode = logbook_first ? 0x01F50007u : 0x01F50000u;
-      c.state = logbook_first ? 7 : 0;
+      // The logbook opened for the first time starts on its file page.
+      if (logbook_first) {
+        c.mode |= 7;
+        c.state = 7;
+      }
       break;
-    case 5: c.mode = 0x03E90000u; break;
-    case 6: c.mode = 0x03850100u; break;
-    case 7: c.mode = 0x03210000u | pg; c.state = int16_t(pg); break;
-    case 8: c.mode = 0x02BD0000u | pg; c.state = int16_t(pg); break;
-    case 9: c.mode = 0x06A50000u; break;
-    default: break;  // 0, 1, 10..15: world map
+    case 7:
+    case 8:  // memory channels and menu: the page the radio shows
+      c.mode |= pg;
+      c.state = int16_t(pg);
+      break;
+    default: break;  // the screen's own mode word
   }
   return c;
 }
@@ -258,14 +268,17 @@ uint8_t Ind_Disp_AreaA_Data_Anl_Routine(IndDecoded* dec, const uint8_t dinfo[3],
   const uint32_t shown = Screen_No(screen_mode);
   const uint32_t sub = Screen_Sub(screen_mode);
   const uint8_t page = dinfo[1] >> 6;
+  // The screen S1 announces; shown already, the status frame is just that.
+  const ScreenInfo* s = Screen_ForS1(s1);
+  const bool own_shown = shown == s->screen;
   switch (s1) {
     case 1:
-      if (shown == SCR_WORLDMAP) return 0x02;
+      if (own_shown) return 0x02;
       // Bit 7 of ucDinfo[1]: the rotator asks for the map; the mode it was
       // asked from is kept for the rotator's map use.
       dec->ucRotatorMapUse = (dinfo[1] & 0x80) && shown == SCR_ROTATOR ? 1 : 0;
       if (dinfo[1] & 0x80) dec->uRotatorMapMode = screen_mode;
-      return 0x28;
+      return s->change_cmd;
     case 2: {
       const uint8_t top = mode0 >> 5;
       uint8_t want;
@@ -274,7 +287,7 @@ uint8_t Ind_Disp_AreaA_Data_Anl_Routine(IndDecoded* dec, const uint8_t dinfo[3],
       else if (top == 1 || top == 2) { want = 0x05; group = 1; }
       else if (top == 4 || top == 5 || top == 6) { want = 0x06; group = 2; }
       else { *err = true; return 0x02; }
-      if (shown == SCR_SCOPE && (sub >> 1) == group) {
+      if (own_shown && (sub >> 1) == group) {
         // Bit 7 of ucDinfo[1]: the radio shows the marker view of a single or
         // dual view (pages 0x01 / 0x03); 0x04 moves the shown view into it.
         const uint32_t marker_page = group == 0 ? 0x01 : 0x03;
@@ -292,32 +305,28 @@ uint8_t Ind_Disp_AreaA_Data_Anl_Routine(IndDecoded* dec, const uint8_t dinfo[3],
                               uint8_t((dinfo[1] >> 4) & 3), uint8_t((dinfo[1] >> 2) & 3),
                               uint8_t(dinfo[2] >> 4)};
       static constexpr int8_t kAfEvent[5] = {1, 2, 3, 5, 6};
-      if (shown != SCR_AFSCOPE || !dec->ucAfSetValid) {
+      if (!own_shown || !dec->ucAfSetValid) {
         memcpy(dec->ucAfSet, now, sizeof now);
         dec->ucAfSetValid = 1;
-        return shown == SCR_AFSCOPE ? 0x02 : 0x10;
+        return own_shown ? 0x02 : s->change_cmd;
       }
       for (int i = 0; i < 5; ++i)
         if (now[i] != dec->ucAfSet[i]) {
           dec->ucAfSet[i] = now[i];
           dec->cAfEvent = kAfEvent[i];
-          return 0x10;
+          return s->change_cmd;
         }
       return 0x02;
     }
-    case 4: return shown == SCR_LOGBOOK ? 0x02 : 0x18;
-    case 5: return shown == SCR_TEMPSWR ? 0x02 : 0x20;
-    case 6:
-      if (shown == SCR_ROTATOR) return 0x02;
-      return rotator_mode >= 1 && rotator_mode <= 3 ? uint8_t(0x40 + rotator_mode - 1) : 0x40;
+    case 6:  // the rotator's page follows its mode (1..3)
+      if (own_shown) return 0x02;
+      return rotator_mode >= 1 && rotator_mode <= 3 ? uint8_t(s->change_cmd + rotator_mode - 1) : s->change_cmd;
     case 7:
-    case 8: {
+    case 8:  // memory channels and menu: the page the radio shows
       if (page == 3) { *err = true; return 0x02; }
-      const uint32_t scr = s1 == 7 ? SCR_MEMCH : SCR_MENU;
-      if (shown == scr) return 0x02;
-      return uint8_t((s1 == 7 ? 0x38 : 0x30) + page);
-    }
-    default: return shown == SCR_CWT ? 0x02 : 0x50;
+      if (own_shown) return 0x02;
+      return uint8_t(s->change_cmd + page);
+    default: return own_shown ? 0x02 : s->change_cmd;  // logbook, temperature/SWR, CW trainer
   }
 }
 
