@@ -78,7 +78,15 @@ void add_mode(EffKind k, uint32_t mode, EffectList* fx) {
   fx->Add(x);
 }
 
-bool logo_shown(const ScreenCtl* c) { return Screen_No(c->bScreenMode) == SCR_LOGO; }
+// A screen without a matrix (the start-up logo) takes no keys or frames.
+bool has_matrix(uint32_t mode) {
+  const ScreenInfo* s = Screen_Find(Screen_No(mode));
+  return s && s->table;
+}
+bool logo_shown(const ScreenCtl* c) {
+  const ScreenInfo* s = Screen_Find(Screen_No(c->bScreenMode));
+  return s && !s->table;
+}
 
 // The rotator screen is its map (sub-screen 1) while the rotator's ucMode is 2.
 uint32_t rotator_sub(uint32_t mode, const ScrFrame& f) {
@@ -175,6 +183,10 @@ int Ind_Disp_Ev_Set_Screen(ScreenCtl* c, const ScrFrame& f, EffectList* fx) {
     if (Ind_Disp_ScopeFKey_Anl_Routine(c, f.fkey, mode)) return -1;
     return 0;
   }
+  // The screen the command belongs to is shown (its own data or page).
+  uint32_t own_page = 0;
+  const ScreenInfo* own_scr = Screen_ForChangeCmd(e, &own_page);
+  const bool own = own_scr && own_scr->screen == scr;
   const int g = scope_group(e);
   if (g >= 0) {
     c->ucScopeRx[g] = (f.mode0 >> 4) & 1;
@@ -200,7 +212,7 @@ int Ind_Disp_Ev_Set_Screen(ScreenCtl* c, const ScrFrame& f, EffectList* fx) {
       return set(SEV_KEY1);
     }
     case 0x10:
-      if (scr == SCR_AFSCOPE) {
+      if (own) {
         const int ev = f.af_event;
         if (ev == 1 || ev == 2 || ev == 3 || ev == 5 || ev == 6) return set(int16_t(ev));
         if (!subst) return set(SEV_REFRESH);
@@ -212,25 +224,24 @@ int Ind_Disp_Ev_Set_Screen(ScreenCtl* c, const ScrFrame& f, EffectList* fx) {
       }
       return 1;
     case 0x18:
-      if (scr == SCR_LOGBOOK) return set(SEV_REFRESH);
+      if (own) return set(SEV_REFRESH);
       return subst ? set(SEV_CHANGE) : 1;
     case 0x20:
-      if (scr == SCR_TEMPSWR) return set(SEV_KEY1);
+      if (own) return set(SEV_KEY1);
       return subst ? set(SEV_CHANGE) : 1;
     case 0x28:
       if (scr == SCR_ROTATOR && c->bRotatorMapUse) return set(SEV_KEY1);
-      if (scr == SCR_WORLDMAP) return set(SEV_REFRESH);
+      if (own) return set(SEV_REFRESH);
       return subst ? set(SEV_CHANGE) : 1;
     case 0x30: case 0x31: case 0x32:
     case 0x38: case 0x39: case 0x3A: {
       const bool menu = e < 0x38;
-      const uint32_t own = menu ? SCR_MENU : SCR_MEMCH;
-      const int page = e - (menu ? 0x30 : 0x38);
+      const int page = int(own_page);
       if (!subst) {
-        if (page == 0 && scr == own) return set(SEV_REFRESH);
+        if (page == 0 && own) return set(SEV_REFRESH);
         return 1;
       }
-      if (scr == own) {
+      if (own) {
         if (page == 0) {  // back to the list page
           if (c->bScreenState == 0) return set(SEV_REFRESH);
           return set(1);
@@ -256,7 +267,7 @@ int Ind_Disp_Ev_Set_Screen(ScreenCtl* c, const ScrFrame& f, EffectList* fx) {
       return set(2);
     }
     case 0x40: case 0x41: case 0x42:
-      if (scr == SCR_ROTATOR) {
+      if (own) {
         const int want = f.rot_rotator_mode >= 1 && f.rot_rotator_mode <= 3 ? f.rot_rotator_mode - 1
                                                                              : int(Mode_Page(mode));
         if (want != int(Mode_Page(mode))) {
@@ -269,7 +280,7 @@ int Ind_Disp_Ev_Set_Screen(ScreenCtl* c, const ScrFrame& f, EffectList* fx) {
       }
       return subst ? set(SEV_CHANGE) : 1;
     case 0x50:
-      if (scr == SCR_CWT) return set(SEV_REFRESH);
+      if (own) return set(SEV_REFRESH);
       if (subst) {
         add_action(c, A_Ind_Dips_Method_CWT_DisplayKey, SEV_CHANGE, fx);
         return set(SEV_CHANGE);
@@ -349,7 +360,7 @@ int Ind_Disp_Method_Display_Key(ScreenCtl* c, const ScrFrame& f, const ScrCell& 
                                 EffectList* fx) {
   const uint32_t old = c->bScreenMode;
   const uint32_t next = Ind_Disp_Next_bScreenMode_Get(c, c->bScreenEvent, f, cell);
-  if (Screen_Find(Screen_No(next)) == nullptr || Screen_No(next) == SCR_LOGO)
+  if (!has_matrix(next))
     return report(c, 0x08, "nm %04x", Screen_No(next));
   const bool aftercare = ScreenTransitionFunction(c, f.cmd, f.eff_cmd, old, f.mode0);
   add_mode(EFF_SCREEN_LEAVE, old, fx);
