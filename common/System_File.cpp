@@ -9,6 +9,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "common/Event.h"
 #include "common/Log.h"
@@ -173,6 +175,86 @@ int File_Write_Atomic(const char* dir, const char* name, const void* data, size_
     fsync(dfd);
     close(dfd);
   }
+  return 0;
+}
+
+namespace {
+// Writes data into a new temporary file beside dir/name and syncs it; 0 or
+// the errno (the temporary file is then gone).
+int write_synced_temp(const char* tmp, const void* data, size_t size) {
+  int fd = open(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0660);
+  if (fd < 0) return errno;
+  const char* p = static_cast<const char*>(data);
+  size_t done = 0;
+  int err = 0;
+  while (done < size) {
+    ssize_t n = write(fd, p + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) { err = n < 0 ? errno : ENOSPC; break; }
+    done += size_t(n);
+  }
+  if (!err && fsync(fd) != 0) err = errno;
+  if (close(fd) != 0 && !err) err = errno;
+  if (err) unlink(tmp);
+  return err;
+}
+void sync_dir(const char* dir) {
+  int dfd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    fsync(dfd);
+    close(dfd);
+  }
+}
+}  // namespace
+
+int File_Write_Atomic_Group(const char* dir, const FileImage* files, int n) {
+  if (!dir || n < 0 || (n > 0 && !files)) return sw_fail(P_ATOMIC, 3, "args");
+  struct Paths {
+    char path[PATH_MAX_LEN + 1];
+    char tmp[PATH_MAX + 40];
+    char old[PATH_MAX + 40];
+    bool had_old = false;
+  };
+  std::unique_ptr<Paths[]> ps(new (std::nothrow) Paths[size_t(n) + 1]);
+  if (!ps) return sys_fail(P_ATOMIC, 4, ENOMEM);
+  // 1. Every new file written and synced beside its target.
+  int err = 0, written = 0;
+  for (; written < n; ++written) {
+    Paths& q = ps[written];
+    if (!make_path(dir, files[written].name, q.path)) { err = ENAMETOOLONG; break; }
+    snprintf(q.tmp, sizeof q.tmp, "%s/.%s.tmp%d", dir, files[written].name, int(getpid()));
+    snprintf(q.old, sizeof q.old, "%s/.%s.old%d", dir, files[written].name, int(getpid()));
+    if ((err = write_synced_temp(q.tmp, files[written].data, files[written].size)) != 0) break;
+  }
+  if (err) {
+    for (int i = 0; i < written; ++i) unlink(ps[i].tmp);
+    return sys_fail(P_ATOMIC, 5, err);
+  }
+  // 2. The old files kept under a second name until every new one is in
+  // place, so that a failed rename can put the group back as it was.
+  for (int i = 0; i < n && !err; ++i) {
+    unlink(ps[i].old);
+    if (link(ps[i].path, ps[i].old) == 0) ps[i].had_old = true;
+    else if (errno != ENOENT) err = errno;
+  }
+  int renamed = 0;
+  for (; !err && renamed < n; ++renamed)
+    if (rename(ps[renamed].tmp, ps[renamed].path) != 0) { err = errno; break; }
+  if (err) {
+    for (int i = 0; i < renamed; ++i) {
+      if (ps[i].had_old) rename(ps[i].old, ps[i].path);
+      else unlink(ps[i].path);
+    }
+    for (int i = 0; i < n; ++i) {
+      unlink(ps[i].tmp);
+      if (ps[i].had_old) unlink(ps[i].old);
+    }
+    sync_dir(dir);
+    return sys_fail(P_ATOMIC, 6, err);
+  }
+  for (int i = 0; i < n; ++i)
+    if (ps[i].had_old) unlink(ps[i].old);
+  sync_dir(dir);
   return 0;
 }
 

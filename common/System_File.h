@@ -109,6 +109,15 @@ void File_header_Create(uint8_t* header68);
 // the same directory, fsync it, rename it over the target and fsync the
 // directory.  A failure leaves the old file untouched.
 int File_Write_Atomic(const char* dir, const char* name, const void* data, size_t size);
+// Replaces a group of files of dir as one: every new file is written and
+// synced under a temporary name before the first one replaces its target.
+// A failure (disk full, a write error) leaves every old file as it was.
+struct FileImage {
+  const char* name;
+  const void* data;
+  size_t size;
+};
+int File_Write_Atomic_Group(const char* dir, const FileImage* files, int n);
 // Reads exactly size bytes from the start of dir/name; also fails when the file
 // is not exactly expect_size bytes long (0: no size check).
 int File_Read_Exact(const char* dir, const char* name, off_t offset, void* buf, size_t size,

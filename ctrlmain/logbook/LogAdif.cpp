@@ -5,7 +5,7 @@
 //   <qso_date:8>yyyymmdd <time_on:4>hhmm <band:n>20m <call:n> <freq:n>14.02
 //   <mode:n>SSB [<submode:n>USB] <RST_RCVD:n> <RST_SENT:n> <QSLMSG:n>REM
 //   [<time_off:4>hhmm] <COMMENT:n>QRA <STX:n>|<STX_STRING:n>LogNumCount
-//   [<STATION_CALLSIGN:n>] [<GRIDSQUARE:n>] [<MY_GRIDSQUARE:n>] [<CQZ:n>] [<ITUZ:n>]
+//   [<STATION_CALLSIGN:n>] [<GRIDSQUARE:n>] [<MY_GRIDSQUARE:n>] [<CQZ:n>] [<ITUZ:n>] [<PFX:n>]
 //   <APP_SIDECAR_BAND:n>Band <APP_SIDECAR_MODE:n>Mode <eor>
 // The bracketed fields only when known (no end time: no TIME_OFF).
 // BAND and MODE carry ADIF values; the unit's own band text and mode name
@@ -157,6 +157,7 @@ bool LogBook_Write_ADIF(const zb410q_rog_list_tbl& l, std::string* out, const ui
     if (!FieldView(r.SelfGL).empty()) field(out, "MY_GRIDSQUARE", FieldView(r.SelfGL));
     if (r.OtherCQZoneNo) field_num(out, "CQZ", r.OtherCQZoneNo);
     if (r.OtherITUZ) field_num(out, "ITUZ", r.OtherITUZ);
+    if (!FieldView(r.Prefix).empty()) field(out, "PFX", FieldView(r.Prefix));
     field(out, "APP_SIDECAR_BAND", band);
     field(out, "APP_SIDECAR_MODE", mode);
     out->append("<eor>\r\n");

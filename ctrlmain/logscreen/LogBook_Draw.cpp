@@ -268,8 +268,15 @@ void draw_users(const Pen& pen, LogScreenShared& sh) {
     }
     char name[18];
     str(name, sizeof name, s->cfg.stRogBookConfigSetup[u].cUserName, 17);
+    if (sh.name_editing && u == sh.user_cursor % 5) name[0] = 0;  // the field below shows it
     snprintf(b, sizeof b, "%s USER %u   %s", u == s->cfg.ucSelectUserID ? "*" : " ", u + 1, name);
     pen.text(12, y, b, hi ? pen.c.accent : pen.c.fg);
+  }
+  if (sh.name_editing) {
+    const int y = 60 + int(sh.user_cursor % 5) * 28;
+    pen.field(130, y, 200, LogScreen_FieldText(sh.name_form), true, sh.name_form.setup.ucCursorPos);
+    pen.text(10, 246, "TYPE THE NAME: RETURN STORES IT, ESC LEAVES IT", pen.c.fg);
+    return;
   }
   pen.text(10, 246, s->msg[0] ? s->msg : "UP/DOWN MOVE, SELECT MAKES THE HIGHLIGHTED USER THE ONE LOGGING",
            s->msg[0] ? pen.warn : pen.c.fg);
@@ -287,6 +294,148 @@ void draw_config(const Pen& pen, LogScreenShared& sh) {
   pen.text(10, 246, s->msg[0] ? s->msg : "TAB MOVES, RECORD STORES, CANCEL RESTORES", s->msg[0] ? pen.warn : pen.c.fg);
 }
 
+// Check screen: the earlier QSOs with the entry's call, the selected
+// column framed.
+void draw_check(const Pen& pen, const LogScreenState* s) {
+  static const int kX[CHECK_COLUMNS] = {10, 120, 210, 340, 400, 460, 530, 610};
+  static const int kW[CHECK_COLUMNS] = {100, 80, 120, 50, 50, 60, 70, 150};
+  for (int i = 0; i < CHECK_COLUMNS; ++i)
+    pen.text(kX[i], 48, kCheckColumnName[i], i == s->check_col ? pen.c.accent : pen.c.trace);
+  // Columns in the order of the log list: the reports' headers say which is which.
+  const uint32_t n = uint32_t(s->check.size());
+  const uint32_t top = first_row(s->check_cursor, n, kListRows);
+  for (uint32_t i = 0; i < kListRows && top + i < n; ++i) {
+    const int y = 68 + int(i) * kRowH;
+    const zb410q_rog_record& r = s->check[top + i];
+    const bool hi = top + i == s->check_cursor;
+    if (hi) {
+      pen.color(pen.c.trace);
+      XFillRectangle(pen.c.dpy, pen.c.pix, pen.c.gc, 6, y - 15, unsigned(pen.c.w - 20), kRowH);
+    }
+    const unsigned long col = hi ? pen.c.accent : pen.c.fg;
+    char b[64];
+    fmt_date(r, ymd(s), b, sizeof b);
+    pen.text(kX[0], y, b, col);
+    snprintf(b, sizeof b, "%02x:%02x:%02x", r.EndTime[0], r.EndTime[1], r.EndTime[2]);
+    pen.text(kX[1], y, b, col);
+    str(b, sizeof b, r.OtherCallSign, sizeof r.OtherCallSign);
+    pen.text(kX[2], y, b, col);
+    if (r.OtherRST) snprintf(b, sizeof b, "%u", r.OtherRST); else b[0] = 0;
+    pen.text(kX[3], y, b, col);
+    if (r.SelfRST) snprintf(b, sizeof b, "%u", r.SelfRST); else b[0] = 0;
+    pen.text(kX[4], y, b, col);
+    str(b, sizeof b, r.Band, sizeof r.Band);
+    pen.text(kX[5], y, b, col);
+    str(b, sizeof b, r.Mode, sizeof r.Mode);
+    pen.text(kX[6], y, b, col);
+    str(b, sizeof b, r.REM, sizeof r.REM);
+    pen.text(kX[7], y, b, col);
+    if (hi) {
+      pen.color(pen.c.accent);
+      XDrawRectangle(pen.c.dpy, pen.c.pix, pen.c.gc, kX[s->check_col] - 3, y - 15, unsigned(kW[s->check_col]), kRowH - 1);
+    }
+  }
+  char b[80];
+  if (!s->check_call[0]) snprintf(b, sizeof b, "TYPE A CALL SIGN FIRST");
+  else if (!n) snprintf(b, sizeof b, "%s: NOT IN THE LOGS", s->check_call);
+  else snprintf(b, sizeof b, "%s: %u QSO%s  ITEM COPIES THE COLUMN, RECORD THE STATION", s->check_call, n, n == 1 ? "" : "S");
+  pen.text(10, 246, b, n ? pen.c.fg : pen.warn);
+}
+
+// The prefix database (map and editor screens): one joined entry a row, or
+// the form of the entry being edited.
+void draw_db(const Pen& pen, LogScreenShared& sh, bool editor) {
+  const LogDbEdit& d = sh.db;
+  char b[80];
+  if (!d.loaded) {
+    pen.text(10, 80, d.msg[0] ? d.msg : "NO PREFIX DATABASE", pen.warn);
+    return;
+  }
+  if (editor && d.form_mode != DB_FORM_NONE) {
+    pen.text(10, 48, d.form_mode == DB_FORM_NEW ? "NEW ENTRY" : "EDIT ENTRY", pen.c.accent);
+    const input_screen_info& f = d.form;
+    static const int kW[DF_COUNT] = {80, 40, 40, 300, 70, 70, 220, 300};
+    for (int i = 0; i < DF_COUNT; ++i) {
+      const int col = i < 3 ? 0 : 1;
+      const int x = col == 0 ? 12 : 280, y = col == 0 ? 80 + i * 34 : 80 + (i - 3) * 30;
+      const int fx = col == 0 ? x + 110 : x + 130;
+      pen.text(x, y, kDbFieldName[i], pen.c.trace);
+      pen.field(fx, y, std::min(kW[i], int(pen.c.w) - fx - 16), LogScreen_FieldText(f, 0, i),
+                f.arrow[0].ucFocusFieldPos == i, f.setup.ucCursorPos);
+    }
+    pen.text(10, 246, d.msg[0] ? d.msg : "TAB MOVES, RETURN TAKES, ESC CANCELS, RECORD SAVES",
+             d.msg[0] ? pen.warn : pen.c.fg);
+    return;
+  }
+  const char* h[] = {"PFX", "ENTITY", "CQ", "ITU", "LOC", "COUNTRY", "CITY"};
+  const int x[] = {10, 80, 330, 370, 420, 480, 640};
+  for (int i = 0; i < 7; ++i) pen.text(x[i], 48, h[i], pen.c.trace);
+  const uint32_t n = uint32_t(d.list.size());
+  const uint32_t top = first_row(d.cursor, n, kListRows);
+  for (uint32_t i = 0; i < kListRows && top + i < n; ++i) {
+    const zb410q_prefix_db_rec& r = d.list[top + i];
+    const int y = 68 + int(i) * kRowH;
+    const bool hi = top + i == d.cursor;
+    if (hi) {
+      pen.color(pen.c.trace);
+      XFillRectangle(pen.c.dpy, pen.c.pix, pen.c.gc, 6, y - 15, unsigned(pen.c.w - 20), kRowH);
+    }
+    const unsigned long col = hi ? pen.c.accent : pen.c.fg;
+    str(b, sizeof b, r.stPrefix.ucPrefixString, sizeof r.stPrefix.ucPrefixString);
+    pen.text(x[0], y, b, col);
+    str(b, 28, r.stEntity.cEntity_Name, sizeof r.stEntity.cEntity_Name);
+    pen.text(x[1], y, b, col);
+    snprintf(b, sizeof b, "%d", Ref_Bcd_To_Int(r.stCQZ.ucCQZ_No));
+    pen.text(x[2], y, b, col);
+    snprintf(b, sizeof b, "%d", Ref_Bcd_To_Int(r.stITUZ.ucITUZ_No));
+    pen.text(x[3], y, b, col);
+    str(b, sizeof b, r.stGL.cGL_No, 4);
+    pen.text(x[4], y, b, col);
+    str(b, 18, r.ucCountry_name, sizeof r.ucCountry_name);
+    pen.text(x[5], y, b, col);
+    str(b, 16, r.ucCity_name, sizeof r.ucCity_name);
+    pen.text(x[6], y, b, col);
+  }
+  snprintf(b, sizeof b, "%u / %u", n ? d.cursor + 1 : 0, n);
+  pen.text(690, 22, b, pen.c.fg);
+  const char* help = editor ? "ADD: NEW ENTRY  OVERWRITE: THIS ENTRY  RECORD: SAVE THE DATABASE"
+                            : "MAP LIST ADDS THIS PREFIX  EDIT OPENS THE EDITOR";
+  pen.text(10, 246, d.msg[0] ? d.msg : help, d.msg[0] ? pen.warn : pen.c.fg);
+}
+
+void draw_mapsel(const Pen& pen, LogScreenShared& sh) {
+  const LogMapSel& m = sh.mapsel;
+  const char* h[] = {"MARK", "PFX", "ENTITY", "CQ", "ITU", "LOC", "COUNTRY"};
+  const int x[] = {10, 70, 130, 400, 440, 490, 550};
+  for (int i = 0; i < 7; ++i) pen.text(x[i], 48, h[i], pen.c.trace);
+  const uint32_t n = uint32_t(m.e.size());
+  const uint32_t top = first_row(m.cursor, n, kListRows);
+  char b[64];
+  for (uint32_t i = 0; i < kListRows && top + i < n; ++i) {
+    const zb410q_mapsel_rec& r = m.e[top + i];
+    const int y = 68 + int(i) * kRowH;
+    const bool hi = top + i == m.cursor;
+    if (hi) {
+      pen.color(pen.c.trace);
+      XFillRectangle(pen.c.dpy, pen.c.pix, pen.c.gc, 6, y - 15, unsigned(pen.c.w - 20), kRowH);
+    }
+    const unsigned long col = hi ? pen.c.accent : pen.c.fg;
+    pen.text(x[0], y, r.ucMark == MAPSEL_MARKED ? "[X]" : "[ ]", col);
+    pen.text(x[1], y, r.ucPrefix, col);
+    str(b, 28, r.ucEntity, sizeof r.ucEntity);
+    pen.text(x[2], y, b, col);
+    snprintf(b, sizeof b, "%d", r.iCQZ);
+    pen.text(x[3], y, b, col);
+    snprintf(b, sizeof b, "%d", r.iITUZ);
+    pen.text(x[4], y, b, col);
+    pen.text(x[5], y, r.ucGL, col);
+    str(b, 24, r.ucCountry, sizeof r.ucCountry);
+    pen.text(x[6], y, b, col);
+  }
+  pen.text(10, 246, n ? "MARK TOGGLES THE HIGHLIGHTED PREFIX ON THE MAP" : "THE MAP LIST IS EMPTY: ADD PREFIXES FROM THE LOG",
+           pen.c.fg);
+}
+
 const char* title_of(uint32_t sub, const LogScreenState* s) {
   if (s->view == LV_DUPL) return "CALLSIGN REPETITION CHECKLIST";
   if (s->view == LV_PREFIX_SEL) return "PREFIX SELECT LIST";
@@ -299,7 +448,9 @@ const char* title_of(uint32_t sub, const LogScreenState* s) {
     case LSUB_FILE: return "FILE MODE";
     case LSUB_SUMMARY: return "SUMMARY MODE";
     case LSUB_CHECK: return "CHECK MODE";
-    case LSUB_MAP: case LSUB_DBEDIT: case LSUB_MAPSEL: return "PREFIX DATABASE";
+    case LSUB_MAP: return "PREFIX DATABASE MAP";
+    case LSUB_DBEDIT: return "DATABASE EDIT MODE";
+    case LSUB_MAPSEL: return "MAP SELECT LIST";
     default: return "LOG LIST";
   }
 }
@@ -363,6 +514,10 @@ void LogScreen_DrawC(const ScreenAreaCtx& c, const IndPicture& p, LogScreenShare
     case LSUB_SUMMARY: return draw_summary(pen, sh);
     case LSUB_USER: return draw_users(pen, sh);
     case LSUB_CONFIG: return draw_config(pen, sh);
+    case LSUB_CHECK: return draw_check(pen, s);
+    case LSUB_MAP: return draw_db(pen, sh, false);
+    case LSUB_DBEDIT: return draw_db(pen, sh, true);
+    case LSUB_MAPSEL: return draw_mapsel(pen, sh);
     case LSUB_LIST1:
     case LSUB_LIST2:
     case LSUB_DUPL:

@@ -15,6 +15,7 @@
 #include <chrono>
 
 #include "common/Log.h"
+#include "common/Packed.h"
 #include "common/System_File.h"
 #include "ctrlmain/display/IndMain_Task.h"
 #include "ctrlmain/input/CharacterInput.h"
@@ -53,7 +54,48 @@ void ensure_open(IndTask* t) {
   if (sh.opener.joinable()) sh.opener.join();
 }
 
-void status(IndTask* t, const uint8_t*) { start_open(t); }
+// The logbook settings of the session into the settings table and its file
+// (the display manager's thread: it owns the table).  Caller holds the lock.
+void write_settings(IndTask* t, LogScreenState* s) {
+  Rog_Config_Put(s->cfg, t->settings.user_sys.Logbook_Config_Setup_Info);
+  if (User_System_Info_Put(t->cwd, &t->settings.user_sys) != 0) snprintf(s->msg, sizeof s->msg, "SETTINGS NOT WRITTEN");
+}
+
+// Settings changed on a panel's thread (a user name typed) are written here.
+void flush_settings(IndTask* t) {
+  LogScreenShared& sh = LogScreen_Shared();
+  if (!sh.cfg_pending.load()) return;
+  std::lock_guard<std::mutex> g(sh.session.mu);
+  if (sh.session.open && sh.cfg_pending.exchange(false)) write_settings(t, sh.session.st.get());
+}
+
+void status(IndTask* t, const uint8_t*) {
+  start_open(t);
+  flush_settings(t);
+}
+
+// Actions that keep the user settings screen shown.
+bool config_action(ScrAction a) {
+  return a == A_Ind_Dips_Method_LogBook_Record || a == A_Ind_Disp_Method_LogBook_Config_UnRecord ||
+         a == A_Ind_Dips_Method_LogBook_Scope || a == A_Ind_Dips_Method_LogBook_ConfigSet_ModeMove;
+}
+
+// The prefix of the row or entry a map-list addition takes.
+void add_to_map_list(LogScreenShared& sh, uint32_t sub) {
+  LogSession& ss = sh.session;
+  LogScreenState* s = ss.st.get();
+  if (!sh.db.loaded) LogDb_Load(&sh.db, ss.dir.c_str());
+  char p[8] = "";
+  if (sub == LSUB_MAP) {
+    if (sh.db.cursor < sh.db.list.size()) sidecar::copy_field(p, 5, sh.db.list[sh.db.cursor].stPrefix.ucPrefixString);
+  } else if (s->cursor < s->ctrl.stList.ulCount) {
+    sidecar::copy_field(p, sizeof p, s->ctrl.stList.stRecord[s->cursor].Prefix);
+  }
+  static const char* const kSays[] = {"ADDED TO THE MAP LIST", "ALREADY IN THE MAP LIST", "PREFIX NOT IN THE DATABASE",
+                                      "MAP LIST FULL"};
+  const int rc = LogMapSel_Add(&sh.mapsel, p, sh.db.list);
+  snprintf(s->msg, sizeof s->msg, "%s %s", p, kSays[rc >= 0 && rc <= 3 ? rc : 2]);
+}
 
 bool effect(IndTask* t, const Effect& e) {
   if (e.kind == EFF_REINIT && (e.arg & REINIT_LOGBOOK)) {
@@ -64,28 +106,100 @@ bool effect(IndTask* t, const Effect& e) {
     LogScreen_ResetEntry(sh.session.st.get());
     return false;
   }
-  if (e.kind != EFF_ACTION || Screen_No(t->scr.bScreenMode) != SCR_LOGBOOK) return false;
-  ensure_open(t);
+  if (e.kind != EFF_ACTION) return false;
   LogScreenShared& sh = LogScreen_Shared();
+  flush_settings(t);
+  // Leaving the user settings screen (by any key) applies "clear the log".
+  if (sh.in_config && !config_action(e.act)) {
+    std::lock_guard<std::mutex> g(sh.session.mu);
+    sh.in_config = false;
+    if (LogSession_ClearIfAsked(&sh.session)) write_settings(t, sh.session.st.get());
+  }
+  if (Screen_No(t->scr.bScreenMode) != SCR_LOGBOOK) return false;
+  ensure_open(t);
   std::lock_guard<std::mutex> g(sh.session.mu);
   LogSession& ss = sh.session;
   if (!ss.open) return false;
   LogScreenState* s = ss.st.get();
   const uint32_t sub = LogScreen_Sub(t->scr.bScreenMode);
+  const bool db_screen = sub == LSUB_MAP || sub == LSUB_DBEDIT;
   bool write = false;
   switch (e.act) {
     case A_Ind_Dips_Method_LogBook_Cursor_Down:
-      if (sub == LSUB_USER) sh.user_cursor = sh.user_cursor < 4 ? sh.user_cursor + 1 : 4;
-      else if (sub == LSUB_SUMMARY) ++sh.sum_cursor;
-      else LogScreen_CursorDown(s);
+      if (sub == LSUB_USER) {
+        if (!sh.name_editing) sh.user_cursor = sh.user_cursor < 4 ? sh.user_cursor + 1 : 4;
+      } else if (sub == LSUB_SUMMARY) {
+        ++sh.sum_cursor;
+      } else if (sub == LSUB_CHECK) {
+        LogScreen_CheckCursor(s, 1, 0);
+      } else if (db_screen) {
+        if (sh.db.form_mode == DB_FORM_NONE) LogDb_CursorDown(&sh.db);
+      } else if (sub == LSUB_MAPSEL) {
+        if (sh.mapsel.cursor + 1 < sh.mapsel.e.size()) ++sh.mapsel.cursor;
+      } else {
+        LogScreen_CursorDown(s);
+      }
       break;
     case A_Ind_Dips_Method_LogBook_Cursor_Up:
-      if (sub == LSUB_USER) sh.user_cursor -= sh.user_cursor > 0;
-      else if (sub == LSUB_SUMMARY) sh.sum_cursor -= sh.sum_cursor > 0;
-      else LogScreen_CursorUp(s);
+      if (sub == LSUB_USER) {
+        if (!sh.name_editing) sh.user_cursor -= sh.user_cursor > 0;
+      } else if (sub == LSUB_SUMMARY) {
+        sh.sum_cursor -= sh.sum_cursor > 0;
+      } else if (sub == LSUB_CHECK) {
+        LogScreen_CheckCursor(s, -1, 0);
+      } else if (db_screen) {
+        if (sh.db.form_mode == DB_FORM_NONE) LogDb_CursorUp(&sh.db);
+      } else if (sub == LSUB_MAPSEL) {
+        sh.mapsel.cursor -= sh.mapsel.cursor > 0;
+      } else {
+        LogScreen_CursorUp(s);
+      }
       break;
-    case A_Ind_Dips_Method_LogBook_Cursor_Left: sh.sum_focus = 0; break;
-    case A_Ind_Dips_Method_LogBook_Cursor_Right: sh.sum_focus = 1; break;
+    case A_Ind_Dips_Method_LogBook_Cursor_Left:
+      if (sub == LSUB_CHECK) LogScreen_CheckCursor(s, 0, -1);
+      else sh.sum_focus = 0;
+      break;
+    case A_Ind_Dips_Method_LogBook_Cursor_Right:
+      if (sub == LSUB_CHECK) LogScreen_CheckCursor(s, 0, 1);
+      else sh.sum_focus = 1;
+      break;
+    case A_Ind_Dips_Method_LogBook_Check_ModeMove: LogScreen_RunCheck(sh); break;
+    case A_Ind_Dips_Method_LogBook_ItemSel:
+      write = LogScreen_CheckItemSel(s) && s->ctrl.ucRecordState == ROG_STATE_APPENDED;
+      break;
+    case A_Ind_Dips_Method_LogBook_RecordSel:
+      write = LogScreen_CheckRecordSel(s) && s->ctrl.ucRecordState == ROG_STATE_APPENDED;
+      break;
+    case A_Ind_Dips_Method_LogBook_PrefixSel_ModeMove:
+      LogScreen_PrefixListOpen(s, LogSession_Env(&ss, LogScreen_Radio(t->work), {time(nullptr), 0}));
+      break;
+    case A_Ind_Dips_Method_LogBook_Enter_MapSelList: add_to_map_list(sh, sub); break;
+    case A_Ind_Dips_Method_LogBook_DataBaseEdit_ModeMove:
+    case A_Ind_Dips_Method_LogBook_MapSel_ModeMove:
+    case A_Ind_Dips_Method_LogBook_Map_ModeMove:
+      if (!sh.db.loaded) LogDb_Load(&sh.db, ss.dir.c_str());
+      LogDb_FormCancel(&sh.db);
+      if (sh.db.dirty) snprintf(sh.db.msg, sizeof sh.db.msg, "CHANGES NOT SAVED YET");
+      break;
+    case A_Ind_Dips_Method_LogBook_DataBaseAdd:
+      if (sh.db.loaded) LogDb_FormNew(&sh.db);
+      break;
+    case A_Ind_Dips_Method_LogBook_DataBaseOverWrite:
+      if (sh.db.loaded) LogDb_FormOverwrite(&sh.db);
+      break;
+    case A_Ind_Dips_Method_LogBook_DataBaseDEF: break;
+    case A_Ind_Dips_Method_LogBook_MarkingSel: LogMapSel_Mark(&sh.mapsel); break;
+    case A_Ind_Dips_Method_LogBook_UserNameEdit:
+      // First press: the highlighted user's name in a field; second: stored.
+      if (!sh.name_editing) {
+        LogConfig_NameLoad(&sh.name_form, s->cfg.stRogBookConfigSetup[sh.user_cursor % 5]);
+        sh.name_editing = true;
+      } else {
+        sh.name_editing = false;
+        if (LogConfig_NameStore(sh.name_form, &s->cfg.stRogBookConfigSetup[sh.user_cursor % 5]))
+          write_settings(t, s);
+      }
+      break;
     case A_Ind_Dips_Method_LogBook_Edit_ModeMove: LogScreen_EditOpen(s); break;
     case A_Ind_Dips_Method_LogBook_Edit_Record: write = LogScreen_EditRecord(s); break;
     case A_Ind_Dips_Method_LogBook_Edit_UnRecord: LogScreen_EditCancel(s); break;
@@ -100,8 +214,9 @@ bool effect(IndTask* t, const Effect& e) {
     case A_Ind_Dips_Method_LogBook_Func1_ModeMove:
     case A_Ind_Dips_Method_LogBook_Func2_ModeMove:
       if (s->view == LV_DUPL || s->view == LV_EDIT) s->view = LV_LIST;
-      if (s->view == LV_PREFIX_SEL) Ind_LogBook_PrefixListCreateBreakFlag_Break(&s->ctrl);
+      LogScreen_PrefixListClose(s);
       LogFileUi_Close(&sh.file);
+      sh.name_editing = false;
       break;
     case A_Ind_Dips_Method_LogBook_PrefixSel:
       if (s->view == LV_PREFIX_SEL) {
@@ -129,9 +244,18 @@ bool effect(IndTask* t, const Effect& e) {
     case A_Ind_Dips_Method_LogBook_ConfigSet_ModeMove:
     case A_Ind_Disp_Method_LogBook_Config_UnRecord:
       LogConfig_Load(&sh.cfg_form, *LogBook_SelectedUser(&s->ctrl));
+      sh.in_config = true;
+      sh.name_editing = false;
       s->msg[0] = 0;
       break;
     case A_Ind_Dips_Method_LogBook_Record:
+      // The prefix database: the open form taken, then the tables written.
+      if (sub == LSUB_DBEDIT && sh.db.loaded) {
+        if (sh.db.form_mode == DB_FORM_NONE || LogDb_FormApply(&sh.db)) {
+          if (LogDb_Save(&sh.db, ss.dir.c_str()) == 0 && ss.calls)
+            RefCallDb_Load(ss.dir.c_str(), ss.calls.get());  // the call lookup follows
+        }
+      }
       // The user settings: stored and written only when they changed.
       if (sub == LSUB_CONFIG) {
         const uint8_t id = s->cfg.ucSelectUserID < 5 ? s->cfg.ucSelectUserID : 0;
@@ -144,6 +268,12 @@ bool effect(IndTask* t, const Effect& e) {
       }
       break;
     case A_Ind_Dips_Method_LogBook_UserSel:
+      // A name being typed is kept first.
+      if (sh.name_editing) {
+        sh.name_editing = false;
+        if (LogConfig_NameStore(sh.name_form, &s->cfg.stRogBookConfigSetup[sh.user_cursor % 5]))
+          write_settings(t, s);
+      }
       // The highlighted user becomes the selected one; the user settings
       // file keeps the choice.
       if (sh.user_cursor < 5 && s->cfg.ucSelectUserID != sh.user_cursor) {
@@ -201,6 +331,45 @@ uint8_t key(void**, const ScreenAreaCtx&, const XKeyEvent& ev, const IndPicture&
   if (sub == LSUB_CONFIG) {
     KeyEventAnl(&sh.cfg_form, k);
     return SCREEN_AREA_C;
+  }
+  if (sub == LSUB_USER) {
+    if (!sh.name_editing) return 0;
+    if (k.keysym == KS_ESCAPE) {
+      sh.name_editing = false;
+    } else if (k.keysym == KS_RETURN) {
+      // Stored here; the display manager writes the settings file.
+      sh.name_editing = false;
+      if (LogConfig_NameStore(sh.name_form, &s->cfg.stRogBookConfigSetup[sh.user_cursor % 5]))
+        sh.cfg_pending.store(true);
+    } else {
+      KeyEventAnl(&sh.name_form, k);
+    }
+    return SCREEN_AREA_C;
+  }
+  if (sub == LSUB_DBEDIT && sh.db.form_mode != DB_FORM_NONE) {
+    if (k.keysym == KS_ESCAPE) LogDb_FormCancel(&sh.db);
+    else if (k.keysym == KS_RETURN) LogDb_FormApply(&sh.db);
+    else KeyEventAnl(&sh.db.form, k);
+    return SCREEN_AREA_B | SCREEN_AREA_C;
+  }
+  if (sub == LSUB_MAP || sub == LSUB_DBEDIT || sub == LSUB_MAPSEL || sub == LSUB_CHECK) {
+    // The lists also follow the keyboard's cursor keys.
+    const int d = k.keysym == KS_DOWN ? 1 : k.keysym == KS_UP ? -1 : 0;
+    if (sub == LSUB_CHECK) {
+      LogScreen_CheckCursor(s, d, k.keysym == KS_RIGHT ? 1 : k.keysym == KS_LEFT ? -1 : 0);
+    } else if (sub == LSUB_MAPSEL) {
+      if (d > 0 && sh.mapsel.cursor + 1 < sh.mapsel.e.size()) ++sh.mapsel.cursor;
+      if (d < 0 && sh.mapsel.cursor > 0) --sh.mapsel.cursor;
+    } else if (d) {
+      d > 0 ? LogDb_CursorDown(&sh.db) : LogDb_CursorUp(&sh.db);
+    }
+    return SCREEN_AREA_B | SCREEN_AREA_C;
+  }
+  // Control+P on the entry opens the prefix selection list.
+  if (ctrl && (k.ch == 'p' || k.ch == 'P' || k.keysym == 'p' || k.keysym == 'P' || k.keysym == 0x10) &&
+      (sub == LSUB_LIST1 || sub == LSUB_LIST2)) {
+    LogScreen_PrefixListOpen(s, LogSession_Env(&ss, LogScreen_Radio(p), {time(nullptr), 0}));
+    return SCREEN_AREA_B | SCREEN_AREA_C;
   }
   if (sub == LSUB_SUMMARY) {
     if (k.keysym == KS_LEFT || k.keysym == KS_RIGHT) {

@@ -7,6 +7,7 @@
 
 #include "ctrlmain/display/ScreenModule.h"
 #include "ctrlmain/logscreen/core/LogConfig.h"
+#include "ctrlmain/logscreen/core/LogDbEdit.h"
 #include "ctrlmain/logscreen/core/LogFileUi.h"
 #include "ctrlmain/logscreen/core/LogSession.h"
 #include "ctrlmain/logscreen/core/LogSummary.h"
@@ -22,6 +23,14 @@ struct LogScreenShared {
   bool sum_done = false;
   uint32_t user_cursor = 0;  // user selection (0..4)
   input_screen_info cfg_form;  // user settings being edited
+  input_screen_info name_form; // user name being edited (user selection)
+  bool name_editing = false;
+  // Settings changed on a panel's thread; written by the display manager
+  // (which owns the settings table) at its next turn.
+  std::atomic<bool> cfg_pending{false};
+  bool in_config = false;      // the user settings screen is shown
+  LogDbEdit db;                // prefix database (map and editor), read on entry
+  LogMapSel mapsel;            // lives for the whole run
   std::atomic<bool> opening{false};  // the opener below was started
   std::thread opener;          // reads the working log and tables off the display manager's thread
   bool open_done = false;      // the opener has finished (guarded by session.mu)
@@ -50,3 +59,5 @@ void LogScreen_DrawB(const ScreenAreaCtx& c, const IndPicture& p, LogScreenShare
 void LogScreen_DrawC(const ScreenAreaCtx& c, const IndPicture& p, LogScreenShared& sh);
 // Runs the summary (card logs when the source says so); caller holds the lock.
 void LogScreen_RunSummary(LogScreenShared& sh);
+// Builds the check list: the working log, then the logs saved on the card.
+void LogScreen_RunCheck(LogScreenShared& sh);

@@ -271,14 +271,14 @@ struct Image {
 
 int bad_index(RefTableId id) { return Log_Sw(TID_REF, POS0_PREFIX, P_WRITE, uint8_t(id), LOG_ID_RANGE, "index"); }
 
-// Stores field `get(rec)` at index `idx(rec)` of a table of `cap` entries.
+// Builds the image of table id: field `store` of every entry at index
+// `idx(rec)` of a table of `cap` entries.  1 (logged) on a bad index.
 template <class Tbl, class Idx, class Store>
-int build_and_write(const char* dir, RefTableId id, const char* ident, const zb410q_prefix_db_rec* list,
-                    int count, int cap, Idx idx, Store store) {
+int build_image(Image* img, RefTableId id, const char* ident, const zb410q_prefix_db_rec* list, int count,
+                int cap, Idx idx, Store store) {
   if (count < 0 || (count > 0 && !list) || count > PREFIX_MAX) return bad_index(id);
-  Image img;
-  if (!img.make(id, ident)) return 1;
-  Tbl* t = img.table<Tbl>();
+  if (!img->make(id, ident)) return 1;
+  Tbl* t = img->template table<Tbl>();
   int used = 0;
   for (int i = 0; i < count; ++i) {
     int k = idx(list[i]);
@@ -286,49 +286,84 @@ int build_and_write(const char* dir, RefTableId id, const char* ident, const zb4
     store(t, k, list[i]);
     if (k + 1 > used) used = k + 1;
   }
-  static_cast<void>(used);
   if constexpr (requires { t->usPrefix_Num; }) t->usPrefix_Num = uint16_t(count);
   if constexpr (requires { t->usEntity_Num; }) t->usEntity_Num = uint16_t(used);
   if constexpr (requires { t->usCQZ_No_Num; }) t->usCQZ_No_Num = uint16_t(used);
   if constexpr (requires { t->usITUZ_No_Num; }) t->usITUZ_No_Num = uint16_t(used);
   if constexpr (requires { t->usGL_No_Num; }) t->usGL_No_Num = uint16_t(used);
+  return 0;
+}
+
+int build_prefix(Image* img, const zb410q_prefix_db_rec* list, int count) {
+  return build_image<prefix_tbl>(
+      img, REF_PREFIX, "PFIX", list, count, PREFIX_MAX, [](const zb410q_prefix_db_rec& r) { return int(r.iPrefixIdx); },
+      [](prefix_tbl* t, int k, const zb410q_prefix_db_rec& r) { t->stData[k] = r.stPrefix; });
+}
+int build_entity(Image* img, const zb410q_prefix_db_rec* list, int count) {
+  return build_image<entity_tbl>(
+      img, REF_ENTITY, "ENTITIY", list, count, ENTITY_MAX, [](const zb410q_prefix_db_rec& r) { return int(r.iEntityIdx); },
+      [](entity_tbl* t, int k, const zb410q_prefix_db_rec& r) { t->stData[k] = r.stEntity; });
+}
+int build_cqz(Image* img, const zb410q_prefix_db_rec* list, int count) {
+  return build_image<cqz_no_tbl>(
+      img, REF_CQZ, "CQZ", list, count, ZONE_MAX, [](const zb410q_prefix_db_rec& r) { return int(r.iCQZIdx); },
+      [](cqz_no_tbl* t, int k, const zb410q_prefix_db_rec& r) { t->stData[k] = r.stCQZ; });
+}
+int build_ituz(Image* img, const zb410q_prefix_db_rec* list, int count) {
+  return build_image<ituz_no_tbl>(
+      img, REF_ITUZ, "ITUZ", list, count, ZONE_MAX, [](const zb410q_prefix_db_rec& r) { return int(r.iITUZIdx); },
+      [](ituz_no_tbl* t, int k, const zb410q_prefix_db_rec& r) { t->stData[k] = r.stITUZ; });
+}
+int build_gl(Image* img, const zb410q_prefix_db_rec* list, int count) {
+  return build_image<gl_no_tbl>(
+      img, REF_GL, "GL_NO", list, count, GL_MAX, [](const zb410q_prefix_db_rec& r) { return int(r.iGLIdx); },
+      [](gl_no_tbl* t, int k, const zb410q_prefix_db_rec& r) { t->stData[k] = r.stGL; });
+}
+
+using Builder = int (*)(Image*, const zb410q_prefix_db_rec*, int);
+int build_and_write(const char* dir, RefTableId id, Builder b, const zb410q_prefix_db_rec* list, int count) {
+  Image img;
+  if (b(&img, list, count) != 0) return 1;
   return Ref_File_Write(dir, id, img.buf.get());
 }
 
 }  // namespace
 
 int Ind_AreaB_LogBook_CreatePrefixTbl(const char* dir, const zb410q_prefix_db_rec* list, int count) {
-  return build_and_write<prefix_tbl>(
-      dir, REF_PREFIX, "PFIX", list, count, PREFIX_MAX, [](const zb410q_prefix_db_rec& r) { return int(r.iPrefixIdx); },
-      [](prefix_tbl* t, int k, const zb410q_prefix_db_rec& r) { t->stData[k] = r.stPrefix; });
+  return build_and_write(dir, REF_PREFIX, build_prefix, list, count);
 }
 int Ind_AreaB_LogBook_CreateEntityTbl(const char* dir, const zb410q_prefix_db_rec* list, int count) {
-  return build_and_write<entity_tbl>(
-      dir, REF_ENTITY, "ENTITIY", list, count, ENTITY_MAX, [](const zb410q_prefix_db_rec& r) { return int(r.iEntityIdx); },
-      [](entity_tbl* t, int k, const zb410q_prefix_db_rec& r) { t->stData[k] = r.stEntity; });
+  return build_and_write(dir, REF_ENTITY, build_entity, list, count);
 }
 int Ind_AreaB_LogBook_CreateCQZTbl(const char* dir, const zb410q_prefix_db_rec* list, int count) {
-  return build_and_write<cqz_no_tbl>(
-      dir, REF_CQZ, "CQZ", list, count, ZONE_MAX, [](const zb410q_prefix_db_rec& r) { return int(r.iCQZIdx); },
-      [](cqz_no_tbl* t, int k, const zb410q_prefix_db_rec& r) { t->stData[k] = r.stCQZ; });
+  return build_and_write(dir, REF_CQZ, build_cqz, list, count);
 }
 int Ind_AreaB_LogBook_CreateITUZTbl(const char* dir, const zb410q_prefix_db_rec* list, int count) {
-  return build_and_write<ituz_no_tbl>(
-      dir, REF_ITUZ, "ITUZ", list, count, ZONE_MAX, [](const zb410q_prefix_db_rec& r) { return int(r.iITUZIdx); },
-      [](ituz_no_tbl* t, int k, const zb410q_prefix_db_rec& r) { t->stData[k] = r.stITUZ; });
+  return build_and_write(dir, REF_ITUZ, build_ituz, list, count);
 }
 int Ind_AreaB_LogBook_CreateGLTbl(const char* dir, const zb410q_prefix_db_rec* list, int count) {
-  return build_and_write<gl_no_tbl>(
-      dir, REF_GL, "GL_NO", list, count, GL_MAX, [](const zb410q_prefix_db_rec& r) { return int(r.iGLIdx); },
-      [](gl_no_tbl* t, int k, const zb410q_prefix_db_rec& r) { t->stData[k] = r.stGL; });
+  return build_and_write(dir, REF_GL, build_gl, list, count);
 }
 
+// The five tables are one database: all new images are built, written and
+// synced before any of them replaces its file, so a failure (a bad index, a
+// full disk) leaves the old group whole.  Copies kept in memory are read
+// again afterwards (the generation counter).
 int Ind_AreaB_LogBook_DataBaseEdit_Save(const char* dir, const zb410q_prefix_db_rec* list, int count) {
-  int rc = 0;
-  rc |= Ind_AreaB_LogBook_CreatePrefixTbl(dir, list, count);
-  rc |= Ind_AreaB_LogBook_CreateEntityTbl(dir, list, count);
-  rc |= Ind_AreaB_LogBook_CreateCQZTbl(dir, list, count);
-  rc |= Ind_AreaB_LogBook_CreateITUZTbl(dir, list, count);
-  rc |= Ind_AreaB_LogBook_CreateGLTbl(dir, list, count);
-  return rc;
+  static const struct {
+    RefTableId id;
+    Builder build;
+  } kGroup[] = {{REF_PREFIX, build_prefix}, {REF_ENTITY, build_entity}, {REF_CQZ, build_cqz},
+                {REF_ITUZ, build_ituz}, {REF_GL, build_gl}};
+  constexpr int kN = int(sizeof kGroup / sizeof kGroup[0]);
+  Image img[kN];
+  FileImage files[kN];
+  for (int i = 0; i < kN; ++i) {
+    if (kGroup[i].build(&img[i], list, count) != 0) return 1;
+    files[i] = FileImage{kRefTables[kGroup[i].id].file, img[i].buf.get(), kRefTables[kGroup[i].id].file_size};
+  }
+  const int rc = File_Write_Atomic_Group(dir, files, kN);
+  Ref_Tables_Changed();
+  if (rc != 0) return Log_Sw(TID_REF, POS0_PREFIX, P_WRITE, 0xFF, LOG_ID_FOLLOW, "group");
+  return 0;
 }

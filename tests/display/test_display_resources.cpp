@@ -163,6 +163,32 @@ TEST(DisplayColorDef, ShippedFileHasTheScreensGroups) {
       }
 }
 
+// Titles of several words are laid out whole: a space moves the pen on.
+TEST(DisplayBitmapFont, SpacesKeepTheWholeTitle) {
+  struct Case {
+    int font;
+    const char* text;
+    int placed;
+    int last_x;  // left edge of the last glyph
+  };
+  const Case cases[] = {
+      {FONT_LABEL, "LOG BOOK", 7, 14 * 3 + 8 + 14 * 3},
+      {FONT_LABEL, "CALLSIGN REPETITION CHECKLIST", 27, -1},
+      {FONT_LABEL, "  A", 1, 16},
+      {FONT_LABEL, "A B1C", 2, 14 + 8},
+      {FONT_METER, "12 V", 3, 2 + 6 + 4},
+  };
+  for (const Case& c : cases) {
+    GlyphPlace g[64];
+    const int n = BitmapFont_Layout(c.font, c.text, 0, g, 64);
+    EXPECT_EQ(n, c.placed) << c.text;
+    if (c.last_x >= 0 && n > 0) {
+      EXPECT_EQ(g[n - 1].x, c.last_x) << c.text;
+    }
+    for (int i = 1; i < n; ++i) EXPECT_GT(g[i].x, g[i - 1].x) << c.text;
+  }
+}
+
 TEST(DisplayBitmapFont, Layout) {
   GlyphPlace g[16];
   EXPECT_EQ(BitmapFont_Layout(FONT_LABEL, "AB/C", 10, g, 16), 4);
@@ -180,6 +206,7 @@ TEST(DisplayBitmapFont, Layout) {
   EXPECT_EQ(BitmapFont_Layout(FONT_LABEL, "ABCDEFGHIJ", 0, g, 4), 4);  // bounded
   EXPECT_EQ(BitmapFont_Layout(7, "A", 0, g, 16), 0);
   EXPECT_EQ(BitmapFont_Get(3), nullptr);
+
   EXPECT_EQ(BitmapFont_Get(-1), nullptr);
   // Every glyph lies inside its strip.
   for (int f = 0; f < FONT_COUNT; ++f) {

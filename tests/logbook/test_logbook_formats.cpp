@@ -36,7 +36,7 @@ TEST(LogAdif, RecordLinesBandModeAndReportLengths) {
       "<freq:5>14.02\r\n<mode:3>SSB\r\n<submode:3>USB\r\n<RST_RCVD:3>599\r\n<RST_SENT:2>59\r\n"
       "<QSLMSG:7>tnx qso\r\n<COMMENT:5>Hiram\r\n<STX:3>100\r\n"
       "<STATION_CALLSIGN:5>JA1SC\r\n<GRIDSQUARE:4>FN31\r\n<MY_GRIDSQUARE:4>PM95\r\n<CQZ:1>5\r\n<ITUZ:1>8\r\n"
-      "<APP_SIDECAR_BAND:5>14.02\r\n<APP_SIDECAR_MODE:3>USB\r\n<eor>\r\n";
+      "<PFX:3>JA1\r\n<APP_SIDECAR_BAND:5>14.02\r\n<APP_SIDECAR_MODE:3>USB\r\n<eor>\r\n";
   EXPECT_NE(s.find(expect), std::string::npos) << s;
   EXPECT_NE(s.find("<band:3>40m\r\n<call:4>W1AW\r\n<freq:4>7.05\r\n<mode:2>CW\r\n<RST_RCVD"), std::string::npos);
   // An end time is written where one is known (record 1 ends 00:01).
@@ -101,6 +101,7 @@ void ExpectCarried(int fmt, const zb410q_rog_record& a, const zb410q_rog_record&
     EXPECT_EQ(FieldView(a.SelfGL), FieldView(b.SelfGL));
     EXPECT_EQ(a.OtherCQZoneNo, b.OtherCQZoneNo);
     EXPECT_EQ(a.OtherITUZ, b.OtherITUZ);
+    EXPECT_EQ(FieldView(a.Prefix), FieldView(b.Prefix));  // the summary counts by it
     return;
   }
   EXPECT_EQ(memcmp(&a, &b, sizeof a), 0);  // text and CSV carry every field

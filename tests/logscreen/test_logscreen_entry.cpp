@@ -242,3 +242,127 @@ TEST(LogEdit, OnlyEditedFieldsChangeAndDeleteAsksFirst) {
 }
 
 }  // namespace
+
+// The check screen lists the earlier QSOs with the entry's call from the
+// working log and a card log (a QSO in both once); item and record copy
+// into the QSO being made.
+TEST(LogCheck, ListsWorkingAndCardLogsAndCopiesIntoTheEntry) {
+  FakeRef f;
+  auto s = NewState(0);
+  LogEnv env = Env(&f);
+  EnterType0(s.get(), env, "ja1abc", "first");
+  EnterType0(s.get(), env, "w1aw");
+  const LogEnv usb = Env(&f, 2, 0x07, 0x05);  // 7.05 USB
+  Type(s.get(), "ja1abc", usb);
+  Return(s.get(), usb);  // worked before: the duplicate list first
+  EnterType0(s.get(), usb, "", "second");
+  ASSERT_EQ(s->ctrl.stList.ulCount, 3u);
+  zb410q_rog_record& second = s->ctrl.stList.stRecord[2];
+  strcpy(second.Entity, "Japan");
+  strcpy(second.OtherGL, "PM95");
+  second.OtherCQZoneNo = 25;
+  // A card log: the first QSO again (saved before) and one of its own.
+  zb410q_rog_record card[2] = {s->ctrl.stList.stRecord[0], s->ctrl.stList.stRecord[0]};
+  strcpy(card[1].REM, "card only");
+  card[1].EndTime[0] = 0x08;
+
+  // The QSO being made: the call typed, not yet confirmed.
+  Type(s.get(), "JA1ABC", env);
+  LogScreen_CheckOpen(s.get());
+  LogScreen_CheckAddLog(s.get(), card, 2);
+  ASSERT_EQ(s->check.size(), 3u);
+  EXPECT_EQ(FIELD(s->check[0].REM), "first");
+  EXPECT_EQ(FIELD(s->check[1].REM), "second");
+  EXPECT_EQ(FIELD(s->check[2].REM), "card only");
+  EXPECT_EQ(s->check_col, 3);
+
+  // Confirmed (past the duplicate list): the entry is in the log and is not
+  // listed itself.
+  Return(s.get(), env);
+  Return(s.get(), env);
+  ASSERT_EQ(s->ctrl.ucRecordState, ROG_STATE_APPENDED);
+  LogScreen_CheckOpen(s.get());
+  ASSERT_EQ(s->check.size(), 2u);
+  const zb410q_rog_record& now = s->ctrl.stList.stRecord[s->ctrl.ulCurrentIndex];
+  struct Item {
+    int col;
+    const char* field_text;  // what the entry field shows afterwards
+  };
+  LogScreen_CheckCursor(s.get(), 1, 0);  // the 7.05 USB QSO
+  const Item items[] = {{5, "7.05"}, {6, "USB"}, {7, "second"}};
+  for (const Item& it : items) {
+    s->check_col = it.col;
+    ASSERT_TRUE(LogScreen_CheckItemSel(s.get()));
+  }
+  EXPECT_EQ(FIELD(now.Band), "7.05");
+  EXPECT_EQ(FIELD(s->ctrl.stEdit.Mode), "USB");
+  EXPECT_EQ(FIELD(now.REM), "second");
+  EXPECT_STREQ(LogScreen_FieldText(s->f_band), "7.05");
+  EXPECT_STREQ(LogScreen_FieldText(s->f_mode), "USB");
+  EXPECT_STREQ(LogScreen_FieldText(s->f_rem), "second");
+  // Columns stay within 0..7, rows within the list.
+  LogScreen_CheckCursor(s.get(), 5, 9);
+  EXPECT_EQ(s->check_cursor, 1u);
+  EXPECT_EQ(s->check_col, CHECK_COLUMNS - 1);
+  ASSERT_TRUE(LogScreen_CheckRecordSel(s.get()));
+  EXPECT_EQ(FIELD(now.Entity), "Japan");
+  EXPECT_EQ(FIELD(now.OtherGL), "PM95");
+  EXPECT_EQ(now.OtherCQZoneNo, 25u);
+  EXPECT_STREQ(LogScreen_FieldText(s->f_station, 1, 0), "Japan");
+  // A call worked never: an empty list, nothing copied.
+  Press(s.get(), KS_UP, env);      // back to the call
+  Press(s.get(), KS_ESCAPE, env);  // the entry cancelled
+  ASSERT_EQ(s->ctrl.stList.ulCount, 3u);
+  Type(s.get(), "zz9zz", env);
+  LogScreen_CheckOpen(s.get());
+  EXPECT_TRUE(s->check.empty());
+  EXPECT_FALSE(LogScreen_CheckItemSel(s.get()));
+  EXPECT_FALSE(LogScreen_CheckRecordSel(s.get()));
+}
+
+// The prefix-list key opens the list for the typed prefix, or for the
+// highlighted QSO's prefix when nothing is being entered; taking a hit
+// outside the prefix step keeps the step.
+TEST(LogEntry, PrefixListKeyOpensTheList) {
+  FakeRef f;
+  f.table = {Hit("JA", "Japan", 25, 45, "PM95"), Hit("JA1", "Japan", 25, 45, "PM95", "Japan", "Tokyo"),
+             Hit("VK", "Australia", 30, 59, "QF56")};
+  auto s = NewState(1);
+  LogEnv env = Env(&f);
+  EXPECT_EQ(LogScreen_PrefixListOpen(s.get(), env), 0u);  // nothing to look for
+  EXPECT_STREQ(s->msg, "TYPE A PREFIX FIRST");
+  Type(s.get(), "ja1xyz", env);
+  Return(s.get(), env);  // prefix step: the field holds no proposal here
+  ASSERT_EQ(s->ctrl.ucEntryStep, STEP_PREFIX);
+  Type(s.get(), "ja", env);
+  EXPECT_EQ(LogScreen_PrefixListOpen(s.get(), env), 2u);
+  EXPECT_EQ(s->view, LV_PREFIX_SEL);
+  Press(s.get(), KS_DOWN, env);
+  Return(s.get(), env);
+  EXPECT_EQ(s->view, LV_LIST);
+  EXPECT_EQ(s->ctrl.ucEntryStep, STEP_STATION);
+  EXPECT_EQ(FIELD(s->ctrl.stEdit.OtherCity), "Tokyo");
+  // Report steps: the key looks up the entry's prefix; the hit goes into
+  // the QSO in the log at once and the step stays.
+  Return(s.get(), env);
+  ASSERT_EQ(s->ctrl.ucEntryStep, STEP_RST_S);
+  zb410q_rog_record& rec = s->ctrl.stList.stRecord[0];
+  strcpy(rec.OtherCity, "elsewhere");
+  EXPECT_EQ(LogScreen_PrefixListOpen(s.get(), env), 1u);  // "JA1"
+  Return(s.get(), env);
+  EXPECT_EQ(s->ctrl.ucEntryStep, STEP_RST_S);
+  EXPECT_EQ(FIELD(rec.OtherCity), "Tokyo");
+  EXPECT_EQ(FIELD(rec.Prefix), "JA1");
+  LogScreen_ResetEntry(s.get());  // nothing being entered: the highlighted QSO's prefix
+  strcpy(rec.Prefix, "VK");
+  s->cursor = 0;
+  EXPECT_EQ(LogScreen_PrefixListOpen(s.get(), env), 1u);
+  EXPECT_EQ(s->view, LV_PREFIX_SEL);
+  LogScreen_PrefixListClose(s.get());
+  EXPECT_EQ(s->view, LV_LIST);
+  EXPECT_EQ(s->ctrl.ucPrefixListBreak, 1);
+  strcpy(rec.Prefix, "ZZ");
+  EXPECT_EQ(LogScreen_PrefixListOpen(s.get(), env), 0u);
+  EXPECT_STREQ(s->msg, "NO PREFIX ZZ");
+  EXPECT_EQ(s->view, LV_LIST);
+}

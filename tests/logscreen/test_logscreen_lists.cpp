@@ -176,4 +176,61 @@ TEST(LogConfig, ValuesOutOfRangeKeepTheStoredOnes) {
   KeyEventAnl(&f, Key('9', '9'));
   EXPECT_STREQ(LogScreen_FieldText(f, 0, CF_MY_RST), "599");
 }
+// Log mode 2 ("clear the log") applied when the settings are left: the
+// working log and every file of the settings folder go, the mode is 0 again.
+// Any other mode leaves both.
+TEST(LogSession, ClearLogModeEmptiesTheLogAndItsFolderOnce) {
+  logtest::TempDir dir;
+  zb410q_config_info cfg{};
+  FakeRef f;
+  LogSession ss;
+  ASSERT_EQ(LogSession_Open(&ss, dir.path().c_str(), cfg), 0);
+  LogEnv env = Env(&f);
+  Type(ss.st.get(), "w1aw", env);
+  for (int i = 0; i < 5; ++i) Return(ss.st.get(), env);
+  ASSERT_EQ(LogSession_Save(&ss), 0);
+  const std::string ini = dir.path() + "/LogBookINI/LogBookInit.ini";
+  const std::string other = dir.path() + "/LogBookINI/left.over";
+  logtest::WriteFile(other, "x");
+  struct stat st;
+  ASSERT_EQ(stat(ini.c_str(), &st), 0);
+  zb410q_rogbook_config_setup& u = ss.st->cfg.stRogBookConfigSetup[0];
+  for (uint8_t mode : {0, 1}) {
+    u.ucRoggingModeFlag = mode;
+    EXPECT_FALSE(LogSession_ClearIfAsked(&ss));
+    EXPECT_EQ(ss.st->ctrl.stList.ulCount, 1u);
+    EXPECT_EQ(stat(ini.c_str(), &st), 0);
+  }
+  u.ucRoggingModeFlag = 2;
+  EXPECT_TRUE(LogSession_ClearIfAsked(&ss));
+  EXPECT_EQ(u.ucRoggingModeFlag, 0);
+  EXPECT_EQ(ss.st->ctrl.stList.ulCount, 0u);
+  EXPECT_STREQ(ss.st->msg, "LOG CLEARED");
+  EXPECT_NE(stat(ini.c_str(), &st), 0);
+  EXPECT_NE(stat(other.c_str(), &st), 0);
+  EXPECT_FALSE(LogSession_ClearIfAsked(&ss));  // asked once, done once
+  // A start after the clearing finds an empty log.
+  LogSession_Close(&ss);
+  LogSession again;
+  ASSERT_EQ(LogSession_Open(&again, dir.path().c_str(), cfg), 0);
+  EXPECT_EQ(again.st->ctrl.stList.ulCount, 0u);
+  LogSession_Close(&again);
+}
+
+// The user name typed through the character input: at most 16 characters,
+// stored only when it changed.
+TEST(LogConfig, UserNameTypedAndStored) {
+  zb410q_rogbook_config_setup u{};
+  strcpy(u.cUserName, "OLD");
+  input_screen_info f;
+  LogConfig_NameLoad(&f, u);
+  EXPECT_STREQ(LogScreen_FieldText(f), "OLD");
+  EXPECT_FALSE(LogConfig_NameStore(f, &u));
+  for (int i = 0; i < 3; ++i) KeyEventAnl(&f, Key(KS_BACKSPACE));
+  for (char c : std::string("Contest Station 2")) KeyEventAnl(&f, Key(uint32_t(uint8_t(c)), c));
+  EXPECT_STREQ(LogScreen_FieldText(f), "Contest Station ");  // the 17th character is refused
+  EXPECT_TRUE(LogConfig_NameStore(f, &u));
+  EXPECT_STREQ(u.cUserName, "Contest Station ");
+  EXPECT_FALSE(LogConfig_NameStore(f, &u));
+}
 }  // namespace

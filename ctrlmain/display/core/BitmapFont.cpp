@@ -57,11 +57,18 @@ int BitmapFont_Index(int font, char c) {
 int BitmapFont_Layout(int font, const char* text, int x, GlyphPlace* out, int max) {
   const BitmapFontDesc* f = BitmapFont_Get(font);
   if (!f || !text) return 0;
+  // A space has no glyph: it moves the pen by its own width, so a title of
+  // several words is drawn whole.
+  const int space = font == FONT_LABEL ? 8 : font == FONT_METER ? 4 : 0;
   int n = 0;
-  for (; text[n] && n < max; ++n) {
-    const int i = BitmapFont_Index(font, text[n]);
+  for (const char* c = text; *c && n < max; ++c) {
+    if (*c == ' ' && space) {
+      x += space;
+      continue;
+    }
+    const int i = BitmapFont_Index(font, *c);
     if (i < 0 || i >= f->count) break;
-    out[n] = {x, f->width[i], f->offset[i]};
+    out[n++] = {x, f->width[i], f->offset[i]};
     x += f->width[i];
   }
   return n;

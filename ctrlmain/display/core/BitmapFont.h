@@ -23,6 +23,7 @@ struct GlyphPlace {
   int width;
   int offset;   // left edge in the strip
 };
-// Lays out text from x: stops at the first character without a glyph or when
-// max glyphs are placed.  Returns the number placed.
+// Lays out text from x: a space moves x on (label and meter fonts); stops at
+// the first other character without a glyph or when max glyphs are placed.
+// Returns the number placed.
 int BitmapFont_Layout(int font, const char* text, int x, GlyphPlace* out, int max);

@@ -89,3 +89,24 @@ bool LogConfig_Store(const input_screen_info& f, zb410q_rogbook_config_setup* u)
   ch |= set(&u->ucDateFormatFlag, value(f, CF_DATE), 0, 1);
   return ch;
 }
+
+void LogConfig_NameLoad(input_screen_info* f, const zb410q_rogbook_config_setup& u) {
+  *f = input_screen_info{};
+  f->arrow[0].ucFieldNum = 1;
+  input_field& x = f->arrow[0].field[0];
+  x.ucMaxChars = sizeof u.cUserName - 1;
+  x.ulFieldAttr = ATTR_DIGIT | ATTR_UPPER | ATTR_LOWER | Attr_SignGroup(4) | ATTR_NOUPDOWN;
+  const size_t n = strnlen(u.cUserName, sizeof u.cUserName - 1);
+  memcpy(x.pcEditString, u.cUserName, n);
+  x.pcEditString[n] = 0;
+  f->setup.ucCursorPos = uint8_t(n);
+}
+
+bool LogConfig_NameStore(const input_screen_info& f, zb410q_rogbook_config_setup* u) {
+  char name[sizeof u->cUserName] = {};
+  const char* s = f.arrow[0].field[0].pcEditString;
+  memcpy(name, s, strnlen(s, sizeof name - 1));
+  if (memcmp(name, u->cUserName, sizeof name) == 0) return false;
+  memcpy(u->cUserName, name, sizeof name);
+  return true;
+}

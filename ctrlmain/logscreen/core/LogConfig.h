@@ -14,3 +14,8 @@ extern const char* const kConfigFieldName[CF_COUNT];
 void LogConfig_Load(input_screen_info* f, const zb410q_rogbook_config_setup& u);
 // True when a setting changed.
 bool LogConfig_Store(const input_screen_info& f, zb410q_rogbook_config_setup* u);
+
+// The user-name form (one field of at most 16 characters) and storing it:
+// true when the name changed.
+void LogConfig_NameLoad(input_screen_info* f, const zb410q_rogbook_config_setup& u);
+bool LogConfig_NameStore(const input_screen_info& f, zb410q_rogbook_config_setup* u);

@@ -400,11 +400,17 @@ LogKeyResult LogScreen_Key(LogScreenState* s, const InputKey& k, bool ctrl, cons
     else if (k.keysym == KS_RETURN && s->hits && s->hit_cursor < s->hits->uiNum) {
       take_hit(s, s->hits->stHit[s->hit_cursor]);
       s->view = LV_LIST;
-      c.ucEntryStep = STEP_STATION;
+      if (!s->hits_by_key || c.ucEntryStep == STEP_PREFIX) c.ucEntryStep = STEP_STATION;
+      // Taken outside the prefix step: into the QSO being made at once.
+      else if (c.ucRecordState == ROG_STATE_APPENDED) station_to_record(s);
+      s->hits_by_key = false;
     } else if (k.keysym == KS_ESCAPE) {
       s->view = LV_LIST;
-      clear_form(s->f_prefix);
-      c.ucEntryStep = STEP_STATION;
+      if (!s->hits_by_key) {
+        clear_form(s->f_prefix);
+        c.ucEntryStep = STEP_STATION;
+      }
+      s->hits_by_key = false;
     }
     return res;
   }
@@ -511,4 +517,165 @@ LogKeyResult LogScreen_Key(LogScreenState* s, const InputKey& k, bool ctrl, cons
       break;
   }
   return res;
+}
+
+uint32_t LogScreen_PrefixListOpen(LogScreenState* s, const LogEnv& env) {
+  char p[8] = "";
+  const zb410q_rog_ctrl_tbl& c = s->ctrl;
+  if (text(s->f_prefix)[0]) sidecar::copy_field(p, 5, text(s->f_prefix));
+  else if (c.ucRecordState == ROG_STATE_APPENDED) sidecar::copy_field(p, 5, c.stEdit.Prefix);
+  else if (s->cursor < c.stList.ulCount) sidecar::copy_field(p, 5, c.stList.stRecord[s->cursor].Prefix);
+  upper(p);
+  if (!p[0]) {
+    snprintf(s->msg, sizeof s->msg, "TYPE A PREFIX FIRST");
+    return 0;
+  }
+  if (!env.prefix_search) return 0;
+  if (!s->hits) s->hits.reset(new (std::nothrow) zb410q_prefix_sel_list);
+  if (!s->hits) return 0;
+  s->hits->uiNum = 0;
+  s->hit_cursor = 0;
+  Ind_LogBook_PrefixListCreateBreakFlag_UnBreak(&s->ctrl);
+  BreakCtx bc{s};
+  PrefixSearchHooks hooks{stop_hook, nullptr, &bc};
+  const uint32_t n = env.prefix_search(env.ctx, p, s->hits.get(), &hooks) == 0 ? s->hits->uiNum : 0;
+  if (n == 0) {
+    snprintf(s->msg, sizeof s->msg, "NO PREFIX %s", p);
+    return 0;
+  }
+  s->msg[0] = 0;
+  s->view = LV_PREFIX_SEL;
+  s->hits_by_key = true;
+  return n;
+}
+
+void LogScreen_PrefixListClose(LogScreenState* s) {
+  if (s->view != LV_PREFIX_SEL) return;
+  Ind_LogBook_PrefixListCreateBreakFlag_Break(&s->ctrl);
+  s->view = LV_LIST;
+  s->hits_by_key = false;
+}
+
+const char* const kCheckColumnName[CHECK_COLUMNS] = {"DATE", "TIME", "CALL", "SENT", "RCVD", "BAND", "MODE", "REMARK"};
+
+namespace {
+bool same_qso(const zb410q_rog_record& a, const zb410q_rog_record& b) {
+  return memcmp(a.EndDate, b.EndDate, 4) == 0 && memcmp(a.EndTime, b.EndTime, 2) == 0 &&
+         strncmp(a.OtherCallSign, b.OtherCallSign, sizeof a.OtherCallSign) == 0 &&
+         strncmp(a.Band, b.Band, sizeof a.Band) == 0 && strncmp(a.Mode, b.Mode, sizeof a.Mode) == 0;
+}
+// The entry's record in the list while it is being completed.
+template <class F>
+void both(LogScreenState* s, F f) {
+  f(s->ctrl.stEdit);
+  if (zb410q_rog_record* r = LogBook_CurrentRecord(&s->ctrl)) f(*r);
+}
+}  // namespace
+
+void LogScreen_CheckOpen(LogScreenState* s) {
+  s->check.clear();
+  s->check_cursor = 0;
+  s->check_col = 3;
+  const char* typed = text(s->f_call);
+  char call[11];
+  sidecar::copy_field(call, sizeof call, typed[0] ? typed : s->ctrl.stEdit.OtherCallSign);
+  upper(call);
+  memcpy(s->check_call, call, sizeof call);
+  if (!call[0]) return;
+  const int64_t skip = s->ctrl.ucRecordState == ROG_STATE_APPENDED ? int64_t(s->ctrl.ulCurrentIndex) : -1;
+  for (uint32_t i : Ind_AreaC_LogBook_LogDuplCheck_ListCreate(call, s->ctrl.stList, skip))
+    s->check.push_back(s->ctrl.stList.stRecord[i]);
+}
+
+void LogScreen_CheckAddLog(LogScreenState* s, const zb410q_rog_record* recs, uint32_t n) {
+  if (!s->check_call[0]) return;
+  for (uint32_t i = 0; i < n && s->check.size() < ROG_LIST_MAX; ++i) {
+    const zb410q_rog_record& r = recs[i];
+    if (strncmp(r.OtherCallSign, s->check_call, sizeof r.OtherCallSign) != 0) continue;
+    bool seen = false;
+    for (size_t k = 0; k < s->check.size() && !seen; ++k) seen = same_qso(s->check[k], r);
+    if (!seen) s->check.push_back(r);
+  }
+}
+
+void LogScreen_CheckCursor(LogScreenState* s, int drow, int dcol) {
+  const int64_t n = int64_t(s->check.size());
+  int64_t r = int64_t(s->check_cursor) + drow;
+  s->check_cursor = uint32_t(r < 0 ? 0 : r >= n ? (n ? n - 1 : 0) : r);
+  int c = s->check_col + dcol;
+  s->check_col = c < 0 ? 0 : c >= CHECK_COLUMNS ? CHECK_COLUMNS - 1 : c;
+}
+
+bool LogScreen_CheckItemSel(LogScreenState* s) {
+  if (s->check_cursor >= s->check.size()) return false;
+  const zb410q_rog_record src = s->check[s->check_cursor];
+  switch (s->check_col) {
+    case 0: both(s, [&](zb410q_rog_record& r) { memcpy(r.EndDate, src.EndDate, 4); }); break;
+    case 1:
+      both(s, [&](zb410q_rog_record& r) { memcpy(r.EndTime, src.EndTime, 3); });
+      if (zb410q_rog_record* r = LogBook_CurrentRecord(&s->ctrl)) memcpy(r->StartTime, src.EndTime, 3);
+      break;
+    case 2:
+      both(s, [&](zb410q_rog_record& r) { memcpy(r.OtherCallSign, src.OtherCallSign, sizeof r.OtherCallSign); });
+      set_text(s->f_call, src.OtherCallSign, sizeof src.OtherCallSign);
+      break;
+    case 3:
+      both(s, [&](zb410q_rog_record& r) { r.OtherRST = src.OtherRST; });
+      set_num(s->f_rst_s, src.OtherRST);
+      break;
+    case 4:
+      both(s, [&](zb410q_rog_record& r) { r.SelfRST = src.SelfRST; });
+      set_num(s->f_rst_r, src.SelfRST);
+      break;
+    case 5:
+      both(s, [&](zb410q_rog_record& r) { memcpy(r.Band, src.Band, sizeof r.Band); });
+      if (zb410q_rog_record* r = LogBook_CurrentRecord(&s->ctrl)) memcpy(r->Freq, src.Band, sizeof r->Freq);
+      set_text(s->f_band, src.Band, sizeof src.Band);
+      break;
+    case 6:
+      both(s, [&](zb410q_rog_record& r) { memcpy(r.Mode, src.Mode, sizeof r.Mode); });
+      set_text(s->f_mode, src.Mode, sizeof src.Mode);
+      break;
+    default:
+      both(s, [&](zb410q_rog_record& r) { memcpy(r.REM, src.REM, sizeof r.REM); });
+      set_text(s->f_rem, src.REM, sizeof src.REM);
+      break;
+  }
+  // What was copied is kept: the next stamping does not overwrite it.
+  if (s->check_col <= 1) s->ctrl.ucRefresh[s->check_col == 0 ? RF_DATE : RF_TIME] = ROG_REFRESH_KEEP;
+  return true;
+}
+
+bool LogScreen_CheckRecordSel(LogScreenState* s) {
+  if (s->check_cursor >= s->check.size()) return false;
+  const zb410q_rog_record src = s->check[s->check_cursor];
+  both(s, [&](zb410q_rog_record& r) {
+    memcpy(r.OtherCallSign, src.OtherCallSign, sizeof r.OtherCallSign);
+    memcpy(r.REM, src.REM, sizeof r.REM);
+    memcpy(r.Prefix, src.Prefix, sizeof r.Prefix);
+    memcpy(r.QRA, src.QRA, sizeof r.QRA);
+    memcpy(r.OtherCity, src.OtherCity, sizeof r.OtherCity);
+    memcpy(r.Entity, src.Entity, sizeof r.Entity);
+    memcpy(r.OtherCountry, src.OtherCountry, sizeof r.OtherCountry);
+    memcpy(r.SelfGL, src.SelfGL, sizeof r.SelfGL);
+    memcpy(r.OtherGL, src.OtherGL, sizeof r.OtherGL);
+    r.SelfCQZoneNo = src.SelfCQZoneNo;
+    r.SelfITUZ = src.SelfITUZ;
+    r.OtherCQZoneNo = src.OtherCQZoneNo;
+    r.OtherITUZ = src.OtherITUZ;
+  });
+  const zb410q_rog_record& e = s->ctrl.stEdit;
+  set_text(s->f_call, e.OtherCallSign, sizeof e.OtherCallSign);
+  set_text(s->f_rem, e.REM, sizeof e.REM);
+  set_text(s->f_prefix, e.Prefix, sizeof e.Prefix);
+  set_num(s->f_station, e.SelfCQZoneNo, 0, 0);
+  set_num(s->f_station, e.SelfITUZ, 0, 1);
+  set_num(s->f_station, e.OtherCQZoneNo, 0, 2);
+  set_num(s->f_station, e.OtherITUZ, 0, 3);
+  set_text(s->f_station, e.Entity, sizeof e.Entity, 1, 0);
+  set_text(s->f_station, e.QRA, sizeof e.QRA, 1, 1);
+  set_text(s->f_station, e.OtherCountry, sizeof e.OtherCountry, 1, 2);
+  set_text(s->f_station, e.OtherCity, sizeof e.OtherCity, 1, 3);
+  s->proposal = false;
+  return true;
 }

@@ -55,6 +55,7 @@ struct LogScreenState {
   uint32_t dupl_cursor = 0;
   std::unique_ptr<zb410q_prefix_sel_list> hits;  // prefix selection list
   uint32_t hit_cursor = 0;
+  bool hits_by_key = false;       // opened by the prefix-list key, not by the prefix step
   bool proposal = false;          // proposal of the call lookup shown
   RefCallInfo prop{};
   // Edit mode.
@@ -64,6 +65,12 @@ struct LogScreenState {
   char edit_shown[EF_COUNT][32]{};  // texts as first shown
   bool edit_delete_ask = false;   // "DELETE QSO?" waits for Return
   char msg[40] = "";              // message line ("LOG FULL", ...)
+  // Check screen: earlier QSOs with the call of the entry (working log and
+  // card logs), the highlighted row and column.
+  std::vector<zb410q_rog_record> check;
+  uint32_t check_cursor = 0;
+  int check_col = 3;
+  char check_call[11] = "";
 };
 
 // A fresh state (heap: the log is 1.1 MB); cfg: the logbook settings.
@@ -89,6 +96,32 @@ bool LogScreen_EditRecord(LogScreenState* s);
 void LogScreen_EditCancel(LogScreenState* s);
 // Deletes the record being edited (after the confirmation).
 bool LogScreen_EditDelete(LogScreenState* s);
+
+// The prefix selection list opened by its key: the hits of the typed
+// prefix (the entry's prefix, or the prefix of the highlighted QSO when no
+// entry is being made).  Returns the number of hits; with none the list
+// stays closed and the message line says so.
+uint32_t LogScreen_PrefixListOpen(LogScreenState* s, const LogEnv& env);
+// Leaves the prefix selection list without taking a hit (a running search
+// is told to stop).
+void LogScreen_PrefixListClose(LogScreenState* s);
+
+// Check screen.  Columns: 0 date, 1 time, 2 call, 3 report sent, 4 report
+// received, 5 band, 6 mode, 7 remark.
+enum : int { CHECK_COLUMNS = 8 };
+extern const char* const kCheckColumnName[CHECK_COLUMNS];
+// Starts the check list for the call of the entry (typed or confirmed):
+// the working log's records with that call (not the entry being made).
+void LogScreen_CheckOpen(LogScreenState* s);
+// Adds the records of a card log with that call; a QSO already listed
+// (the same date, time, call, band and mode) is not listed twice.
+void LogScreen_CheckAddLog(LogScreenState* s, const zb410q_rog_record* recs, uint32_t n);
+void LogScreen_CheckCursor(LogScreenState* s, int drow, int dcol);
+// Select item: the highlighted column of the highlighted record into the
+// entry.  Select record: its station data (call, remark, prefix, QRA, city,
+// entity, country, both locators, the four zones).  false on an empty list.
+bool LogScreen_CheckItemSel(LogScreenState* s);
+bool LogScreen_CheckRecordSel(LogScreenState* s);
 
 // Texts of the entry (for drawing and tests).
 const char* LogScreen_FieldText(const input_screen_info& f, int row = 0, int field = 0);

@@ -1,8 +1,11 @@
 #include "ctrlmain/logscreen/core/LogSession.h"
 
+#include <time.h>
+
 #include <cstdio>
 #include <new>
 
+#include "common/System_File.h"
 #include "ctrlmain/logbook/LogIni.h"
 #include "ctrlmain/refdb/PrefixIndex.h"
 
@@ -49,6 +52,32 @@ int LogSession_Close(LogSession* s) {
   s->calls.reset();
   s->open = false;
   return rc;
+}
+
+bool LogSession_ClearIfAsked(LogSession* s) {
+  if (!s->open) return false;
+  LogScreenState* st = s->st.get();
+  const uint8_t id = st->cfg.ucSelectUserID < 5 ? st->cfg.ucSelectUserID : 0;
+  zb410q_rogbook_config_setup& u = st->cfg.stRogBookConfigSetup[id];
+  if (u.ucRoggingModeFlag != 2) return false;
+  u.ucRoggingModeFlag = 0;
+  Ind_AreaC_LogBook_Init_RogListTbl_Nml(0, &st->ctrl.stList);
+  LogScreen_ResetEntry(st);
+  const std::string folder = s->dir + "/LogBookINI";
+  // Tried again a few times (100 ms apart) while a file stays.
+  bool gone = false;
+  for (int i = 0; i < 10 && !gone; ++i) {
+    gone = Dir_Remove_Files(folder.c_str()) == 0;
+    if (!gone) {
+      struct timespec ts{0, 100 * 1000 * 1000};
+      nanosleep(&ts, nullptr);
+    }
+  }
+  if (gone)
+    snprintf(st->msg, sizeof st->msg, "LOG CLEARED");
+  else
+    snprintf(st->msg, sizeof st->msg, "LOG CLEARED, FILE NOT DELETED");
+  return true;
 }
 
 LogEnv LogSession_Env(LogSession* s, const LogBook_RadioView& radio, const LogBook_Clock& clk) {

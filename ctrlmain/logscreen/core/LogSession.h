@@ -31,5 +31,10 @@ int LogSession_Open(LogSession* s, const char* dir, const zb410q_config_info& cf
 int LogSession_Save(LogSession* s);
 // Writes the working log and lets go of the tables (caller holds mu).
 int LogSession_Close(LogSession* s);
+// "Clear the log" (the selected user's log mode 2), applied when the
+// settings screen is left: the working log emptied, every file of the
+// settings folder deleted, the mode set back to 0.  true when it was asked
+// for (the caller then writes the user settings).  Caller holds mu.
+bool LogSession_ClearIfAsked(LogSession* s);
 // The environment of a key: searches and lookups over the session's tables.
 LogEnv LogSession_Env(LogSession* s, const LogBook_RadioView& radio, const LogBook_Clock& clk);
