@@ -167,6 +167,7 @@ void WmLatLon_Init(input_screen_info* f, double lat, double lon, int64_t now) {
   set_num(row.field[10], tm.tm_min, 2);
   set_num(row.field[11], tm.tm_sec, 2);
   row.ucFocusFieldPos = 1;
+  f->setup.ucCursorPos = 2;
   f->setup.ucPaintFlag = 1;
 }
 
@@ -175,7 +176,7 @@ bool WmLatLon_Step(input_screen_info* f, WmKey k) {
   int pos = std::min<int>(row.ucFocusFieldPos, kLlFields - 1);
   if (k == WMK_RIGHT || k == WMK_LEFT) {
     row.ucFocusFieldPos = uint8_t((pos + (k == WMK_RIGHT ? 1 : kLlFields - 1)) % kLlFields);
-    f->setup.ucCursorPos = 0;
+    f->setup.ucCursorPos = uint8_t(strnlen(row.field[row.ucFocusFieldPos].pcEditString, INPUT_TEXT_MAX - 1));
     f->setup.ucPaintFlag = 1;
     return false;
   }
