@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -487,7 +488,7 @@ void enter_city(WmArea* s, uint32_t from) {
     return;
   }
   WmCity c;
-  if (!s->ref_ok || !WmPick_City(*s->ref, s->zone, s->country, s->county, chosen(s, 3), &c)) {
+  if (!s->ref_ok || !WmPick_City(*s->ref, s->zone, s->country, chosen(s, 3), &c)) {
     s->edit = -1;
     s->note = "No city chosen";
     return;
@@ -769,8 +770,8 @@ void city_page(WmArea* s, const ScreenAreaCtx& c, int64_t now) {
   text(c, s->big, s->yellow, 14, 58, line);
   if (s->ref) {
     char z[40], co[40], cy[40];
-    snprintf(line, sizeof line, "%s / %.30s / %.24s", WmPick_ZoneName(*s->ref, cc.zone, z, 40),
-             WmPick_CountryName(*s->ref, cc.country, co, 40),
+    snprintf(line, sizeof line, "%s / %.30s%s%.24s", WmPick_ZoneName(*s->ref, cc.zone, z, 40),
+             WmPick_CountryName(*s->ref, cc.country, co, 40), cc.county == 0xFF ? "" : " / ",
              cc.county == 0xFF ? "" : WmPick_CountyName(*s->ref, cc.country, cc.county, cy, 40));
     text(c, s->mid, s->grey, 14, 82, line);
   }
@@ -781,11 +782,9 @@ void city_page(WmArea* s, const ScreenAreaCtx& c, int64_t now) {
   text(c, s->mid, s->white, 14, 110, line);
   double lat, lon;
   WmSel_Point(s->sel, s->edit, &lat, &lon);
-  char ld[4], lv[16], od[4], ov[16];
-  LatLong_Text(lat, true, ld, sizeof ld, lv, sizeof lv);
-  LatLong_Text(lon, false, od, sizeof od, ov, sizeof ov);
-  snprintf(line, sizeof line, "position %s %s  %s %s   on the map: %s", ld, lv, od, ov,
-           (s->sel.flags[s->edit] & kSelShown) ? "shown" : "hidden");
+  const int la = int(std::lround(std::fabs(lat) * 60)), lo = int(std::lround(std::fabs(lon) * 60));
+  snprintf(line, sizeof line, "position %c %d\xB0%02d'  %c %d\xB0%02d'   on the map: %s", lat < 0 ? 'S' : 'N', la / 60,
+           la % 60, lon < 0 ? 'W' : 'E', lo / 60, lo % 60, (s->sel.flags[s->edit] & kSelShown) ? "shown" : "hidden");
   text(c, s->mid, s->white, 14, 134, line);
   const int bw = (c.w - 28) / kCityButtons;
   for (int b = 0; b < kCityButtons; ++b) {

@@ -566,14 +566,16 @@ TEST(Pick, ListsFromDamagedTables) {
   WmPick_Cities(*r, 1, kPickAllCities, "o", &v);
   EXPECT_EQ(v.size(), 2u);   // Lyon, Nowhere
   WmCity c;
-  ASSERT_TRUE(WmPick_City(*r, 2, 1, 0, 0, &c));
+  ASSERT_TRUE(WmPick_City(*r, 2, 1, 0, &c));
   EXPECT_EQ(c.offset, 3600);
+  EXPECT_EQ(c.county, 0);
   EXPECT_EQ(c.x, 791);
   EXPECT_TRUE(WmPick_CityKeepsSummerTime(*r, 1, 0));
-  ASSERT_TRUE(WmPick_City(*r, 2, 1, kPickAllCities, 2, &c));
+  ASSERT_TRUE(WmPick_City(*r, 2, 1, 2, &c));
   EXPECT_EQ(c.offset, 0);    // an offset index past the table
-  EXPECT_FALSE(WmPick_City(*r, 2, 1, 0, 3, &c));
-  EXPECT_FALSE(WmPick_City(*r, 2, 5, 0, 0, &c));
+  EXPECT_EQ(c.county, 0xFF);
+  EXPECT_FALSE(WmPick_City(*r, 2, 1, 3, &c));
+  EXPECT_FALSE(WmPick_City(*r, 2, 5, 0, &c));
   // the cursor on three columns of eight
   const struct {
     int cur, n;

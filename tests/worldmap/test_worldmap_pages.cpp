@@ -136,6 +136,7 @@ TEST_F(WorldMapPages, SearchPickAndRoles) {
   EXPECT_EQ(s->flags[3] & 0x0F, kSelInUse | kSelClock);   // the second world clock
   EXPECT_STREQ(WmSel_RoleOf(*s, 3), "W2");
   EXPECT_EQ(s->city[3].offset, 3600);
+  EXPECT_NE(s->city[3].county, 0xFF);   // its own county, though chosen from all cities
   double lat = LatConversion(s->city[3].y + 2), lon = LongConversion(s->city[3].x + 2);
   EXPECT_NEAR(lat, 48.86, 1.0);
   EXPECT_NEAR(lon, 2.35, 1.0);
@@ -241,7 +242,7 @@ TEST_F(WorldMapPages, TimerLocalTimeAndPosition) {
   Show(10, WM_EV_SELECT);
   const std::string rec = testutil::ReadFile(dir_->path() + "/clock_set.log");
   EXPECT_NE(rec.find("2026-06-30T12:00:00Z worldmap"), std::string::npos) << rec;
-  EXPECT_NEAR(LatConversion(Sel().city[0].y + 2), 10 + 41 / 60.0, 0.4);   // Tokyo's 41 minutes kept
+  EXPECT_NEAR(LatConversion(Sel().city[0].y + 2), 10 + 36 / 60.0, 0.4);   // the minutes kept
   // the timer: one minute less, started; Area B shows the count-down
   Show(8);
   Show(8, WM_EV_CUR_DOWN);

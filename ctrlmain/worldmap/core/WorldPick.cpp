@@ -103,13 +103,13 @@ const char* WmPick_CountyName(const WmRefData& r, int country, int county, char*
   return buf;
 }
 
-bool WmPick_City(const WmRefData& r, int zone, int country, int county, int city, WmCity* out) {
+bool WmPick_City(const WmRefData& r, int zone, int country, int city, WmCity* out) {
   if (!country_ok(r, country) || city < 0 || city >= city_count(r, country)) return false;
   const auto& c = r.cities.stData[country].stCity[city];
   WmCity w;
   w.zone = uint8_t(zone < 0 ? 0 : zone);
   w.country = uint8_t(country);
-  w.county = uint8_t(county < 0 ? 0xFF : county);
+  w.county = c.ucCityIdent < county_count(r, country) ? c.ucCityIdent : 0xFF;   // its own county
   w.city = uint8_t(city);
   field(w.name, sizeof w.name, c.ucCity_name, 36);
   w.x = std::clamp<int16_t>(c.bMapPosX, 0, 791);

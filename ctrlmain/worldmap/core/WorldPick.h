@@ -40,10 +40,10 @@ const char* WmPick_ZoneName(const WmRefData& r, int zone, char* buf, int n);
 const char* WmPick_CountryName(const WmRefData& r, int country, char* buf, int n);
 const char* WmPick_CountyName(const WmRefData& r, int country, int county, char* buf, int n);
 
-// The city record of a chosen city (name, mark position, UTC offset from the
-// offset table; daylight saving off until the operator turns it on).  False
-// when the indices are out of range.
-bool WmPick_City(const WmRefData& r, int zone, int country, int county, int city, WmCity* out);
+// The city record of a chosen city (name, its county or 0xFF, mark position,
+// UTC offset from the offset table; daylight saving off until the operator
+// turns it on).  False when the indices are out of range.
+bool WmPick_City(const WmRefData& r, int zone, int country, int city, WmCity* out);
 // Whether the city's UTC offset is one whose places keep summer time.
 bool WmPick_CityKeepsSummerTime(const WmRefData& r, int country, int city);
 
