@@ -70,6 +70,7 @@ struct WmArea {
   XFontStruct* mid = nullptr;         // list pages
   unsigned long orange = 0, yellow = 0, white = 0, grey = 0, field = 0, cyan = 0;
   int cursor = 0;                     // selection list
+  int type = 0;                       // colour type of the last draw
 
   // City pick pages (2 zone, 3 country, 4 county, 5 city): each level's
   // list, cursor, typed search and the choice of the level above it was
@@ -665,6 +666,11 @@ bool page_key(WmArea* s, uint32_t sub, uint8_t eid) {
 
 // ---- drawing of the pages ----
 
+// Text and highlight colours of the colour scheme: white with yellow in the
+// blue scheme, yellow with white in the yellow one.
+unsigned long ink(const WmArea* s) { return s->type >= 3 ? s->yellow : s->white; }
+unsigned long hi(const WmArea* s) { return s->type >= 3 ? s->white : s->yellow; }
+
 void head(WmArea* s, const ScreenAreaCtx& c, const char* title, int count, int page, int pages) {
   char h[120];
   if (count >= 0) snprintf(h, sizeof h, "%s%d  %s", "Select:", count, title);
@@ -685,7 +691,7 @@ void box(WmArea* s, const ScreenAreaCtx& c, int x, int y, int w, const char* t, 
   XFillRectangle(c.dpy, c.pix, c.gc, x, y - 16, unsigned(w), 22);
   XSetForeground(c.dpy, c.gc, focus ? s->orange : s->grey);
   XDrawRectangle(c.dpy, c.pix, c.gc, x, y - 16, unsigned(w), 22);
-  text(c, s->mid, s->white, x + 5, y, t);
+  text(c, s->mid, ink(s), x + 5, y, t);
   if (focus && cursor >= 0 && s->mid) {
     const int cx = x + 5 + XTextWidth(s->mid, t, cursor);
     XSetForeground(c.dpy, c.gc, s->orange);
@@ -736,7 +742,7 @@ void pick_page(WmArea* s, const ScreenAreaCtx& c, uint32_t sub) {
       XSetForeground(c.dpy, c.gc, s->orange);
       XDrawRectangle(c.dpy, c.pix, c.gc, x - 4, y - 16, unsigned(colw - 6), 21);
     }
-    text(c, s->mid, i == l.cursor ? s->yellow : s->white, x, y, line);
+    text(c, s->mid, i == l.cursor ? hi(s) : ink(s), x, y, line);
   }
 }
 
@@ -751,8 +757,8 @@ void list_page(WmArea* s, const ScreenAreaCtx& c, int64_t now) {
       XSetForeground(c.dpy, c.gc, s->orange);
       XDrawRectangle(c.dpy, c.pix, c.gc, x - 6, y - 21, 372, 29);
     }
-    text(c, s->big, (s->sel.flags[i] & kSelShown) ? s->white : s->grey, x, y, line);
-    text(c, s->mid, s->yellow, x + 290, y, clock_text(cc, now, nullptr, 0).c_str());
+    text(c, s->big, (s->sel.flags[i] & kSelShown) ? ink(s) : s->grey, x, y, line);
+    text(c, s->mid, hi(s), x + 290, y, clock_text(cc, now, nullptr, 0).c_str());
   }
   if (!s->note.empty()) text(c, s->mid, s->cyan, 14, 248, s->note.c_str());
 }
@@ -767,7 +773,7 @@ void city_page(WmArea* s, const ScreenAreaCtx& c, int64_t now) {
   char line[120], date[32] = "";
   const char* role = WmSel_RoleOf(s->sel, s->edit);
   snprintf(line, sizeof line, "%s  %s", *role ? role : "--", cc.name);
-  text(c, s->big, s->yellow, 14, 58, line);
+  text(c, s->big, hi(s), 14, 58, line);
   if (s->ref) {
     char z[40], co[40], cy[40];
     snprintf(line, sizeof line, "%s / %.30s%s%.24s", WmPick_ZoneName(*s->ref, cc.zone, z, 40),
@@ -779,13 +785,13 @@ void city_page(WmArea* s, const ScreenAreaCtx& c, int64_t now) {
   const int off = cc.offset / 60;
   snprintf(line, sizeof line, "UTC %c%02d:%02d   summer time %s   local time %s  %s", off < 0 ? '-' : '+',
            std::abs(off) / 60, std::abs(off) % 60, cc.dst_on ? "ON" : "OFF", tm.c_str(), date);
-  text(c, s->mid, s->white, 14, 110, line);
+  text(c, s->mid, ink(s), 14, 110, line);
   double lat, lon;
   WmSel_Point(s->sel, s->edit, &lat, &lon);
   const int la = int(std::lround(std::fabs(lat) * 60)), lo = int(std::lround(std::fabs(lon) * 60));
   snprintf(line, sizeof line, "position %c %d\xB0%02d'  %c %d\xB0%02d'   on the map: %s", lat < 0 ? 'S' : 'N', la / 60,
            la % 60, lon < 0 ? 'W' : 'E', lo / 60, lo % 60, (s->sel.flags[s->edit] & kSelShown) ? "shown" : "hidden");
-  text(c, s->mid, s->white, 14, 134, line);
+  text(c, s->mid, ink(s), 14, 134, line);
   const int bw = (c.w - 28) / kCityButtons;
   for (int b = 0; b < kCityButtons; ++b) {
     const int x = 14 + b * bw;
@@ -794,7 +800,7 @@ void city_page(WmArea* s, const ScreenAreaCtx& c, int64_t now) {
     XFillRectangle(c.dpy, c.pix, c.gc, x, 168, unsigned(bw - 10), 32);
     XSetForeground(c.dpy, c.gc, s->grey);
     XDrawRectangle(c.dpy, c.pix, c.gc, x, 168, unsigned(bw - 10), 32);
-    text(c, s->big, on ? BlackPixel(c.dpy, DefaultScreen(c.dpy)) : s->white, x + 12, 190, kCityButton[b]);
+    text(c, s->big, on ? BlackPixel(c.dpy, DefaultScreen(c.dpy)) : ink(s), x + 12, 190, kCityButton[b]);
   }
   text(c, s->mid, s->cyan, 14, 232, s->note.empty() ? "Left / right choose, SELECT applies" : s->note.c_str());
 }
@@ -804,7 +810,7 @@ void rows_page(WmArea* s, const ScreenAreaCtx& c, const char* title, const char*
   head(s, c, title, -1, 0, 0);
   for (int r = 0; r < n; ++r) {
     const int y = 62 + r * 30;
-    text(c, s->big, r == focus ? s->yellow : s->white, 30, y, labels[r]);
+    text(c, s->big, r == focus ? hi(s) : ink(s), 30, y, labels[r]);
     box(s, c, 300, y, 160, values[r].c_str(), r == focus);
   }
 }
@@ -855,15 +861,15 @@ void timer_page(WmArea* s, const ScreenAreaCtx& c) {
   char m[8], sec[8], left[16];
   snprintf(m, sizeof m, "%02d", t.minutes);
   snprintf(sec, sizeof sec, "%02d", t.seconds);
-  text(c, s->big, s->white, 30, 70, "Set");
+  text(c, s->big, ink(s), 30, 70, "Set");
   box(s, c, 120, 70, 50, m, t.field == 0 && !t.running);
-  text(c, s->big, s->white, 180, 70, "min");
+  text(c, s->big, ink(s), 180, 70, "min");
   box(s, c, 240, 70, 50, sec, t.field == 1 && !t.running);
-  text(c, s->big, s->white, 300, 70, "s");
+  text(c, s->big, ink(s), 300, 70, "s");
   const int64_t ms = mono_ms();
   mmss(left, sizeof left, WmTimer_Left(t, ms));
-  text(c, s->big, s->white, 30, 120, "Left");
-  text(c, s->big, WmTimer_Done(t, ms) ? s->orange : s->yellow, 120, 120, left);
+  text(c, s->big, ink(s), 30, 120, "Left");
+  text(c, s->big, WmTimer_Done(t, ms) ? s->orange : hi(s), 120, 120, left);
   text(c, s->big, s->cyan, 220, 120, WmTimer_Done(t, ms) ? "TIME UP" : t.running ? "RUNNING" : "STOPPED");
   text(c, s->mid, s->grey, 30, 180, "Left / right: minutes or seconds   up / down: set   SELECT: start, stop");
   text(c, s->mid, s->grey, 30, 204, "The count-down shows in the clock panel above.");
@@ -883,10 +889,10 @@ void latlon_page(WmArea* s, const ScreenAreaCtx& c) {
       {170, 126, 60, "/"}, {250, 126, 40, "/"},  {310, 126, 40, ""},
       {170, 158, 40, ":"}, {230, 158, 40, ":"},  {290, 158, 40, ""},
   };
-  text(c, s->big, s->white, 20, 62, "Latitude");
-  text(c, s->big, s->white, 20, 94, "Longitude");
-  text(c, s->big, s->white, 20, 126, "Date UTC");
-  text(c, s->big, s->white, 20, 158, "Time UTC");
+  text(c, s->big, ink(s), 20, 62, "Latitude");
+  text(c, s->big, ink(s), 20, 94, "Longitude");
+  text(c, s->big, ink(s), 20, 126, "Date UTC");
+  text(c, s->big, ink(s), 20, 158, "Time UTC");
   for (int i = 0; i < kLlFields; ++i) {
     const Spot& p = kSpots[i];
     box(s, c, p.x, p.y, p.w, row.field[i].pcEditString, i == focus,
@@ -930,6 +936,7 @@ ScreenDraw WorldMap_Area_Draw(void** st, const ScreenAreaCtx& c, const IndPictur
     return SCREEN_DRAW_COPY;
   }
   if (c.area != AREA_C) return SCREEN_DRAW_PLAIN;
+  s->type = type;
   if (sub != s->prev_sub) {
     enter(s, sub, s->prev_sub);
     s->prev_sub = sub;
