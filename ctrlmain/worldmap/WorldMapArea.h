@@ -1,6 +1,9 @@
 // The world map's drawing on the area threads: the shaded day/night map with
-// the city marks and labels in Area C, the world clocks in Area B, and the
-// plain list pages of the other sub-screens.
+// the city marks and labels in Area C, the world clocks (or the timer's
+// count-down) in Area B, and in Area C the pages of the other sub-screens:
+// the selection list, the zone, country, county and city lists with a typed
+// search, the per-city setting, local time, indication modes, timer and the
+// latitude/longitude and date/time form.
 #pragma once
 #include <cstdint>
 
@@ -25,10 +28,20 @@ enum : uint8_t {
 
 ScreenDraw WorldMap_Area_Draw(void** st, const ScreenAreaCtx& c, const IndPicture& p, uint8_t eid);
 void WorldMap_Area_Free(void** st, Display* dpy);
+// A keyboard key in Area C: the search text of the list pages, the figures
+// of the latitude/longitude page.  Returns the areas to draw again.
+uint8_t WorldMap_Area_Key(void** st, const ScreenAreaCtx& c, const XKeyEvent& ev, const IndPicture& p);
+
+// The target point (L2) of the selection: latitude and longitude of its
+// mark (degrees, north and east positive); false without one.  Any thread.
+bool WorldMap_TargetPoint(double* lat, double* lon);
 
 // For tests: a selection and a clock to draw with instead of the settings
 // file and the system clock (null / 0: the real ones).
 struct WmSelection;
 void WorldMap_Area_TestInput(const WmSelection* sel, int64_t now);
+// For tests: the working directory of the reference tables and the clock
+// record (null: the unit's).
+void WorldMap_Area_TestDir(const char* dir);
 // The selection list an area state holds and its cursor (tests).
 const WmSelection* WorldMap_Area_Selection(void* st, int* cursor);

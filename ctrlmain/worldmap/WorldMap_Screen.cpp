@@ -14,6 +14,7 @@
 #include "ctrlmain/display/IndMain_Task.h"
 #include "ctrlmain/display/IndRuntime.h"
 #include "ctrlmain/display/ScreenModule.h"
+#include "ctrlmain/gps/Gps.h"
 #include "ctrlmain/worldmap/WorldMapArea.h"
 #include "platform/PlatformConf.h"
 #include "platform/SysClock.h"
@@ -75,6 +76,11 @@ bool effect(IndTask* t, const Effect& e) {
     case A_Ind_Disp_Method_WorldMap_Del: to_area_c(t, WM_EV_DELETE); return true;
     case A_Ind_Disp_Method_WorldMap_Up: to_area_c(t, WM_EV_MOVE_UP); return true;
     case A_Ind_Disp_Method_WorldMap_Down: to_area_c(t, WM_EV_MOVE_DOWN); return true;
+    case A_Ind_Disp_Method_WorldMap_LongLatSetting_GPS_RUN:
+      // GPS positions taken or not; the page shows which
+      set_RecvPermittionOfGPSLongLat(get_RecvPermittionOfGPSLongLat() ? 0 : 1);
+      IndMain_To_Area(t, AREA_C, RD_ALL);
+      return true;
     case A_Ind_Disp_Method_WorldMap_SecAdj:
       adjust_clock(t);
       return true;
@@ -96,5 +102,6 @@ const ScreenModule kScreen_WorldMap = {
     .areas = nullptr,
     .draw = WorldMap_Area_Draw,
     .area_term = area_term,
+    .key = WorldMap_Area_Key,
     .effect = effect,
 };

@@ -2,7 +2,9 @@
 # End to end: a unit made by sidecar-init (with the map images) and a
 # selection of cities, against radiosim walking the world map scenario
 # (tools/radiosim/scenarios/worldmap.txt): the map in both colour schemes,
-# the selection list, per-city setting, local time, longitude/latitude and back.
+# the selection list, per-city setting, local time, longitude/latitude and back,
+# then a city chosen through the zone, country, county and city lists (the
+# keys pick Paris: it joins the selection), the indication modes and the timer.
 # Checks the mode word of every step, that the map was shaded from the
 # images (lit and dark pixels in Area C, no map error logged) and that the
 # world clocks are drawn in Area B.   usage: e2e_worldmap.sh BUILD ROOT ARTEFACT_DIR
@@ -19,8 +21,9 @@ unit_new e2e-worldmap
 unit_radiosim "$ROOT/tools/radiosim/scenarios/worldmap.txt"
 unit_start
 mkdir -p "$ART"
-want=(025900 025900 025901 025909 025900 025906 02590A 025900)   # sub-screen (mode word masked)
-lines=(2 2 3 4 5 6 7 8)
+want=(025900 025900 025901 025909 025900 025906 02590A 025900
+      025902 025903 025904 025905 025909 025900 025907 025900 025908 025908 025900)   # sub-screen (mode word masked)
+lines=(2 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 17 18)
 for i in "${!want[@]}"; do
   for _ in $(seq 600); do
     n=$(grep -ac '^MODE ' "$WD/SD_IndMain.sdlog" 2>/dev/null || true)
@@ -47,4 +50,7 @@ y0=$([ "$(convert "$ART/e2e_worldmap.png" -format %h info:)" = 480 ] && echo 0 |
 spread=$(convert "$ART/e2e_worldmap.png" -crop 792x250+3+$((192 + y0)) -colorspace gray -format "%[fx:int(255*(maxima-minima))]" info:)
 [ "$spread" -gt 150 ] || { echo "Area C looks flat (spread $spread)"; exit 1; }
 if grep -aq "WORLDMAP_SUNLIGHT" "$WD"/*.log "$WD"/Errlog* 2>/dev/null; then echo "map error logged"; exit 1; fi
+# the city chosen with the keys is kept in the settings
+"$BUILD/tools/worldmapset/worldmap-settings" "$WD" --list | grep -q "Paris" ||
+  { echo "Paris not in the selection"; "$BUILD/tools/worldmapset/worldmap-settings" "$WD" --list; exit 1; }
 echo "world map walk ok"

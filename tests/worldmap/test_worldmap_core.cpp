@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "ctrlmain/worldmap/core/LabelLayout.h"
 #include "ctrlmain/worldmap/core/MapGeo.h"
@@ -364,7 +366,9 @@ TEST(Shading, BandsAndWrap) {
 
 // ---- selection list ----
 
+#include "ctrlmain/worldmap/core/WorldPick.h"
 #include "ctrlmain/worldmap/core/WorldSel.h"
+#include "ctrlmain/worldmap/core/WorldSetup.h"
 
 namespace {
 
@@ -445,4 +449,250 @@ TEST(Selection, BytesRoundTripAndBounds) {
   EXPECT_LE(d.city[3].y, 255);
   EXPECT_EQ(strlen(d.city[3].name), 36u);
   for (char ch : std::string(d.city[3].name)) EXPECT_EQ(ch, '?');
+}
+
+// ---- roles, pick lists and setting pages ----
+
+TEST(Selection, RoleKeys) {
+  // L1 A, L2 B, clocks C D E, then F a plain mark (its clock cleared)
+  WmSelection s;
+  for (const char* n : {"A", "B", "C", "D", "E", "F"}) ASSERT_EQ(WmSel_Add(&s, Named(n)), 0);
+  int at = -1;
+  ASSERT_EQ(WmSel_ToggleClock(&s, 5, &at), 0);
+  EXPECT_EQ(at, 5);
+  EXPECT_STREQ(WmSel_RoleOf(s, 5), "");
+  struct {
+    const char* what;
+    int (*op)(WmSelection*, int);
+    int entry;
+    int rc;
+  } refused[] = {
+      {"L1 of the own station", WmSel_MakeOwn, 0, 1}, {"L1 of the target", WmSel_MakeOwn, 1, 1},
+      {"L1 of a clock", WmSel_MakeOwn, 2, 1},         {"L2 of a clock", WmSel_MakeTarget, 4, 1},
+      {"L2 past the list", WmSel_MakeTarget, 6, 1},
+  };
+  for (const auto& c : refused) {
+    WmSelection before = s;
+    EXPECT_EQ(c.op(&s, c.entry), c.rc) << c.what;
+    EXPECT_EQ(memcmp(before.flags, s.flags, sizeof s.flags), 0) << c.what;
+  }
+  EXPECT_EQ(WmSel_ToggleClock(&s, 1, &at), 1);   // L2 is never a clock
+  // F becomes L2: B takes F's place as a plain mark
+  s.flags[5] &= uint8_t(~kSelShown);
+  ASSERT_EQ(WmSel_MakeTarget(&s, 5), 0);
+  EXPECT_STREQ(s.city[1].name, "F");
+  EXPECT_FALSE(s.flags[1] & kSelShown);   // display bits go with the city
+  EXPECT_STREQ(s.city[5].name, "B");
+  EXPECT_EQ(s.flags[5] & 0x0F, kSelInUse);
+  // clearing the middle clock keeps the others, renumbered in list order
+  ASSERT_EQ(WmSel_ToggleClock(&s, 3, &at), 0);
+  EXPECT_STREQ(WmSel_RoleOf(s, 2), "W1");
+  EXPECT_STREQ(WmSel_RoleOf(s, 3), "");
+  EXPECT_STREQ(WmSel_RoleOf(s, 4), "W2");
+  // D set again goes behind the last clock
+  ASSERT_EQ(WmSel_ToggleClock(&s, 3, &at), 0);
+  EXPECT_EQ(at, 4);
+  EXPECT_STREQ(s.city[4].name, "D");
+  EXPECT_STREQ(WmSel_RoleOf(s, 4), "W3");
+  // deleting a clock by index keeps every other role
+  ASSERT_EQ(WmSel_Delete(&s, 2, nullptr), 0);
+  EXPECT_STREQ(WmSel_RoleOf(s, 2), "W1");
+  EXPECT_STREQ(WmSel_RoleOf(s, 3), "W2");
+  EXPECT_STREQ(WmSel_RoleOf(s, 4), "");
+  EXPECT_STREQ(s.city[4].name, "B");
+  // seven clocks are refused
+  WmSelection full;
+  for (const char* n : {"A", "B", "C", "D", "E", "F", "G", "H", "I"}) WmSel_Add(&full, Named(n));
+  EXPECT_EQ(WmSel_ToggleClock(&full, 8, &at), 1);
+  int idx[kSelClocks];
+  EXPECT_EQ(WmSel_Clocks(full, idx), 6);
+  // damaged flags from a file: one L1, one L2, at most six clocks
+  uint8_t b[kSelBytes];
+  WmSel_Encode(full, b);
+  memset(b + kSelFlagsAt, 0xFF, kSelMax);
+  WmSelection d;
+  WmSel_Decode(b, &d);
+  EXPECT_EQ(WmSel_Clocks(d, idx), 6);
+  for (int i = 1; i < d.num; ++i) EXPECT_FALSE(d.flags[i] & kSelOwn) << i;
+  EXPECT_EQ(d.flags[9], 0);
+}
+
+TEST(Pick, ListsFromDamagedTables) {
+  auto r = std::make_unique<WmRefData>();
+  r->zones.ucEarth_Zone_Num = 200;   // more than the table holds
+  snprintf(r->zones.ucEarth_Zone_Name[2], 24, "Europe");
+  memset(r->zones.ucEarth_Zone_Name[3], 'x', 24);   // no terminator
+  r->countries.bNum = 2;
+  snprintf(r->countries.stData[1].ucCountry_name, 36, "France");
+  r->zone_countries.stData[2].ucCountry_Num = 255;   // more than a zone holds
+  memset(r->zone_countries.stData[2].ucCountry_No, 7, EARTH_ZONE_COUNTRY_MAX);   // past the country count
+  r->zone_countries.stData[2].ucCountry_No[0] = 1;
+  r->cities.stData[1].ucCityNum = 3;
+  const struct {
+    const char* name;
+    uint8_t county, offset;
+  } cities[] = {{"Paris", 0, 1}, {"Lyon", 1, 1}, {"Nowhere", 255, 99}};
+  for (int i = 0; i < 3; ++i) {
+    auto& c = r->cities.stData[1].stCity[i];
+    snprintf(c.ucCity_name, 36, "%s", cities[i].name);
+    c.ucCityIdent = cities[i].county;
+    c.ucGMToffset = cities[i].offset;
+    c.bMapPosX = 2000;   // off the map
+  }
+  r->counties.stData[1].ucCountyNum = 2;
+  snprintf(r->counties.stData[1].stCounty[0].ucCounty_name, 24, "Ile-de-France");
+  snprintf(r->counties.stData[1].stCounty[1].ucCounty_name, 24, "Rhone");
+  r->offsets.ucNum = 2;
+  r->offsets.bOffset[1] = 3600;
+  r->offsets.ucDSTflag[1] = 1;
+  std::vector<WmPickItem> v;
+  WmPick_Zones(*r, nullptr, &v);
+  ASSERT_EQ(v.size(), size_t(EARTH_ZONE_MAX));
+  EXPECT_EQ(strlen(v[3].name), 24u);
+  WmPick_Zones(*r, "EUR", &v);
+  ASSERT_EQ(v.size(), 1u);
+  EXPECT_EQ(v[0].index, 2);
+  WmPick_Countries(*r, 2, "", &v);
+  ASSERT_EQ(v.size(), 1u);   // country 7 is not in the table
+  WmPick_Countries(*r, 9, "", &v);
+  EXPECT_TRUE(v.empty());
+  WmPick_Counties(*r, 1, nullptr, &v);
+  ASSERT_EQ(v.size(), 3u);
+  EXPECT_EQ(v[0].index, kPickAllCities);
+  EXPECT_STREQ(v[2].name, "Rhone");
+  WmPick_Cities(*r, 1, 1, nullptr, &v);
+  ASSERT_EQ(v.size(), 1u);
+  EXPECT_STREQ(v[0].name, "Lyon");
+  WmPick_Cities(*r, 1, kPickAllCities, "o", &v);
+  EXPECT_EQ(v.size(), 2u);   // Lyon, Nowhere
+  WmCity c;
+  ASSERT_TRUE(WmPick_City(*r, 2, 1, 0, &c));
+  EXPECT_EQ(c.offset, 3600);
+  EXPECT_EQ(c.county, 0);
+  EXPECT_EQ(c.x, 791);
+  EXPECT_TRUE(WmPick_CityKeepsSummerTime(*r, 1, 0));
+  ASSERT_TRUE(WmPick_City(*r, 2, 1, 2, &c));
+  EXPECT_EQ(c.offset, 0);    // an offset index past the table
+  EXPECT_EQ(c.county, 0xFF);
+  EXPECT_FALSE(WmPick_City(*r, 2, 1, 3, &c));
+  EXPECT_FALSE(WmPick_City(*r, 2, 5, 0, &c));
+  // the cursor on three columns of eight
+  const struct {
+    int cur, n;
+    WmPickKey k;
+    int want;
+  } moves[] = {{0, 30, PICK_UP, 29}, {29, 30, PICK_DOWN, 0}, {3, 30, PICK_RIGHT, 11}, {27, 30, PICK_RIGHT, 29},
+               {5, 30, PICK_LEFT, 0}, {40, 30, PICK_DOWN, 0}, {0, 0, PICK_DOWN, 0}};
+  for (const auto& m : moves) EXPECT_EQ(WmPick_Move(m.cur, m.n, m.k), m.want) << m.cur << " " << m.k;
+}
+
+TEST(Setup, TimerCountsOnTheMonotonicClock) {
+  WmTimer t;                      // 3:00
+  WmTimer_Key(&t, WMK_DOWN, 0);
+  WmTimer_Key(&t, WMK_DOWN, 0);   // 1:00
+  WmTimer_Key(&t, WMK_RIGHT, 0);
+  WmTimer_Key(&t, WMK_DOWN, 0);   // 1:59
+  EXPECT_EQ(WmTimer_Left(t, 0), 119000);
+  WmTimer_Key(&t, WMK_SELECT, 1000);
+  WmTimer_Key(&t, WMK_UP, 1000);  // set time stays while counting
+  EXPECT_EQ(WmTimer_Left(t, 61000), 59000);
+  WmTimer_Key(&t, WMK_SELECT, 61000);   // pause
+  EXPECT_EQ(WmTimer_Left(t, 500000), 59000);
+  WmTimer_Key(&t, WMK_SELECT, 500000);
+  EXPECT_FALSE(WmTimer_Done(t, 558999));
+  EXPECT_TRUE(WmTimer_Done(t, 559000));
+  EXPECT_EQ(WmTimer_Left(t, 900000), 0);
+  WmTimer_Key(&t, WMK_SELECT, 900000);  // back to the set time
+  EXPECT_FALSE(t.running);
+  EXPECT_EQ(WmTimer_Left(t, 900000), 119000);
+}
+
+TEST(Setup, LocalTimeRows) {
+  WmCity c = Named("X", 14 * 3600);
+  int row = 0;
+  EXPECT_FALSE(WmLocal_Key(&c, &row, WMK_RIGHT));   // +14:00 is the last
+  EXPECT_TRUE(WmLocal_Key(&c, &row, WMK_LEFT));
+  EXPECT_EQ(c.offset, 14 * 3600 - 900);
+  WmLocal_Key(&c, &row, WMK_UP);                     // round to the seconds row
+  EXPECT_EQ(row, 3);
+  EXPECT_TRUE(WmLocal_Key(&c, &row, WMK_RIGHT));
+  EXPECT_TRUE(c.time_mode & kTimeShowSec);
+  row = 1;
+  c.dst_on = 1;
+  c.dst_flag = kDstApplied;
+  EXPECT_TRUE(WmLocal_Key(&c, &row, WMK_RIGHT));
+  EXPECT_EQ(c.dst_on, 0);
+  EXPECT_EQ(c.dst_flag & kDstApplied, 0);            // the DST bit cleared with it
+}
+
+TEST(Setup, PositionAndDateForm) {
+  const int64_t now = 1709208000;   // 2024-02-29 12:00:00 UTC
+  struct {
+    const char* what;
+    int field;
+    const char* text;
+    bool ok;
+    int64_t t;
+  } cases[] = {
+      {"as filled", -1, "", true, now},
+      {"29 February of a common year", 6, "2023", false, 0},
+      {"29 February 2000", 6, "2000", true, 951825600},
+      {"29 February 2100", 6, "2100", false, 0},
+      {"30 February", 8, "30", false, 0},
+      {"month 13", 7, "13", false, 0},
+      {"latitude minutes typed", 2, "30", true, now},
+      {"latitude beyond the map", 1, "86", false, 0},
+      {"longitude 180 and minutes", 4, "180", false, 0},
+      {"hour 24", 9, "24", false, 0},
+  };
+  for (const auto& c : cases) {
+    input_screen_info f;
+    WmLatLon_Init(&f, 35.5, 139.75, now);
+    if (c.field >= 0) snprintf(f.arrow[0].field[c.field].pcEditString, INPUT_TEXT_MAX, "%s", c.text);
+    double lat = 0, lon = 0;
+    int64_t t = 0;
+    const char* why = nullptr;
+    EXPECT_EQ(WmLatLon_Read(f, &lat, &lon, &t, &why), c.ok) << c.what;
+    if (!c.ok) {
+      EXPECT_STRNE(why, "") << c.what;
+      continue;
+    }
+    EXPECT_EQ(t, c.t) << c.what;
+    EXPECT_NEAR(lon, 139.75, 1e-9) << c.what;
+  }
+  // the radio's keys: right to the next field, down counts, N/S flips
+  input_screen_info f;
+  WmLatLon_Init(&f, -33.9, -70.65, now);
+  EXPECT_STREQ(f.arrow[0].field[0].pcEditString, "S");
+  EXPECT_STREQ(f.arrow[0].field[3].pcEditString, "W");
+  EXPECT_STREQ(f.arrow[0].field[5].pcEditString, "39");
+  WmLatLon_Step(&f, WMK_LEFT);
+  EXPECT_TRUE(WmLatLon_Step(&f, WMK_UP));
+  EXPECT_STREQ(f.arrow[0].field[0].pcEditString, "N");
+  for (int i = 0; i < 5; ++i) WmLatLon_Step(&f, WMK_LEFT);   // round to the month
+  EXPECT_EQ(f.arrow[0].ucFocusFieldPos, 7);
+  WmLatLon_Step(&f, WMK_DOWN);
+  WmLatLon_Step(&f, WMK_DOWN);
+  EXPECT_STREQ(f.arrow[0].field[7].pcEditString, "12");    // 02 -> 01 -> 12
+  double lat, lon;
+  int64_t t;
+  const char* why;
+  ASSERT_TRUE(WmLatLon_Read(f, &lat, &lon, &t, &why)) << why;
+  EXPECT_EQ(t, 1735473600);   // 2024-12-29 12:00 UTC
+  EXPECT_NEAR(lat, 33.9, 0.01);
+  EXPECT_NEAR(lon, -(70 + 39 / 60.0), 1e-9);
+}
+
+TEST(Setup, PointsOfTheSelection) {
+  WmSelection s;
+  double lat, lon;
+  EXPECT_FALSE(WmSel_Point(s, 1, &lat, &lon));
+  WmCity a = Named("A"), b = Named("B");
+  b.x = int16_t(Long_To_Column(-74.0) - 2);
+  b.y = int16_t(Lat_To_Row(40.7) - 2);
+  WmSel_Add(&s, a);
+  WmSel_Add(&s, b);
+  ASSERT_TRUE(WmSel_Point(s, 1, &lat, &lon));
+  EXPECT_NEAR(lat, 40.7, 0.4);
+  EXPECT_NEAR(lon, -74.0, 0.3);
 }

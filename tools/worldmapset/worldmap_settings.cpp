@@ -1,4 +1,5 @@
 // worldmap-settings DIR [--sunlight 0|1] [--city NAME,LAT,LON,OFFSET_S,DST,MODE]...
+// worldmap-settings DIR --list   (the selection kept: role, name, offset)
 // Writes the world map's selection list (in list order: L1, L2, W1..W6,
 // further cities) and the day/night switch into a working directory's
 // settings (System_Set_File, and User_System_File when it exists), for
@@ -36,11 +37,30 @@ int usage() {
   return 2;
 }
 
+// The selection the unit keeps (the user settings, else the system's).
+int list(const char* dir) {
+  uint8_t img[SYSTEM_SET_FILE_SIZE];
+  const bool user = User_System_File_Stat(dir) == 0;
+  if ((user ? User_System_Read(dir, img) : System_Set_File_Read(dir, img)) != 0) {
+    fprintf(stderr, "worldmap-settings: cannot read the settings in %s\n", dir);
+    return 1;
+  }
+  system_set_tbl t;
+  memcpy(&t, img + HEADER_SIZE, sizeof t);
+  WmSelection sel;
+  WmSel_Decode(t.Sel_Setting_Info, &sel);
+  for (int i = 0; i < sel.num; ++i)
+    printf("%-2s %s %d%s\n", *WmSel_RoleOf(sel, i) ? WmSel_RoleOf(sel, i) : "--", sel.city[i].name,
+           int(sel.city[i].offset), sel.city[i].dst_on ? " DST" : "");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) return usage();
   const char* dir = argv[1];
+  if (argc == 3 && strcmp(argv[2], "--list") == 0) return list(dir);
   WmSelection sel;
   int sunlight = -1;
   for (int i = 2; i < argc; ++i) {

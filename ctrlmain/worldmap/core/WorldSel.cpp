@@ -47,6 +47,7 @@ void WmSel_Decode(const uint8_t* b, WmSelection* s) {
     text(c.localdate, sizeof c.localdate, r + 65, 28);
   }
   memcpy(s->rest, b + kSelRecordsAt + kSelMax * kSelRecord, sizeof s->rest);
+  WmSel_Reflag(s);   // damaged flags: one L1, one L2, at most six clocks
 }
 
 void WmSel_Encode(const WmSelection& s, uint8_t* b) {
@@ -80,27 +81,86 @@ const char* WmSel_Role(int pos) {
   return pos >= 0 && pos < 8 ? kRoles[pos] : "";
 }
 
+const char* WmSel_RoleOf(const WmSelection& s, int i) {
+  if (i < 0 || i >= s.num) return "";
+  if (i < 2) return WmSel_Role(i);
+  if (!(s.flags[i] & kSelClock)) return "";
+  int k = 0;
+  for (int j = 2; j < i; ++j) k += (s.flags[j] & kSelClock) != 0;
+  return k < kSelClocks ? WmSel_Role(2 + k) : "";
+}
+
 void WmSel_Reflag(WmSelection* s) {
+  int clocks = 0;
   for (int i = 0; i < kSelMax; ++i) {
+    uint8_t& f = s->flags[i];
     if (i >= s->num) {
-      s->flags[i] = 0;
+      f = 0;
       continue;
     }
-    uint8_t role = i == 0 ? (kSelInUse | kSelOwn) : i == 1 ? (kSelInUse | kSelTarget) : i < 8 ? (kSelInUse | kSelClock) : kSelInUse;
-    uint8_t keep = i == 0 ? uint8_t(s->flags[i] & ~(kSelClock | kSelTarget)) : uint8_t(s->flags[i] & 0xF0);
-    s->flags[i] = uint8_t(keep | role);
+    if (i == 0) {
+      f = uint8_t((f & ~(kSelClock | kSelTarget)) | kSelInUse | kSelOwn);
+    } else if (i == 1) {
+      f = uint8_t((f & 0xF0) | kSelInUse | kSelTarget);
+    } else {
+      uint8_t clock = (f & kSelClock) && clocks < kSelClocks ? kSelClock : 0;
+      clocks += clock != 0;
+      f = uint8_t((f & 0xF0) | kSelInUse | clock);
+    }
   }
 }
+
+namespace {
+
+int clock_count(const WmSelection& s) {
+  int n = 0;
+  for (int i = 2; i < s.num; ++i) n += (s.flags[i] & kSelClock) != 0;
+  return n;
+}
+
+// Entry i to position `to`, the entries between moving up or down by one;
+// the entry's flags go with it.
+void relocate(WmSelection* s, int i, int to) {
+  const WmCity c = s->city[i];
+  const uint8_t f = s->flags[i];
+  for (; i < to; ++i) {
+    s->city[i] = s->city[i + 1];
+    s->flags[i] = s->flags[i + 1];
+  }
+  for (; i > to; --i) {
+    s->city[i] = s->city[i - 1];
+    s->flags[i] = s->flags[i - 1];
+  }
+  s->city[to] = c;
+  s->flags[to] = f;
+}
+
+// The city of entry i into the role place `pos` (0 or 1); the city that
+// was there takes entry i as a plain mark.  Display bits go with the cities.
+int take_role(WmSelection* s, int i, int pos) {
+  if (i < 2 || i >= s->num || (s->flags[i] & kSelClock)) return 1;
+  std::swap(s->city[i], s->city[pos]);
+  const uint8_t fi = s->flags[i] & 0xF0, fp = s->flags[pos] & 0xF0;
+  s->flags[i] = uint8_t(fp | kSelInUse);
+  s->flags[pos] = uint8_t((s->flags[pos] & 0x0F) | fi);
+  WmSel_Reflag(s);
+  return 0;
+}
+
+}  // namespace
 
 int WmSel_Add(WmSelection* s, const WmCity& c) {
   if (s->num >= kSelMax) return 1;
   s->city[s->num] = c;
-  s->flags[s->num] = kSelShown;
+  s->flags[s->num] = uint8_t(kSelShown | (s->num >= 2 && clock_count(*s) < kSelClocks ? kSelClock : 0));
   ++s->num;
   WmSel_Reflag(s);
   return 0;
 }
 
+// The entry at the index goes (never looked up by name: two cities may
+// share one); the others keep their roles, except that the entry moving
+// into place 1 becomes the target.
 int WmSel_Delete(WmSelection* s, int i, int* cursor) {
   if (i <= 0 || i >= s->num) return 1;
   for (int k = i; k + 1 < s->num; ++k) {
@@ -134,9 +194,42 @@ int WmSel_Mark(WmSelection* s, int i) {
   return 0;
 }
 
+int WmSel_MakeOwn(WmSelection* s, int i) { return take_role(s, i, 0); }
+int WmSel_MakeTarget(WmSelection* s, int i) { return take_role(s, i, 1); }
+
+int WmSel_ToggleClock(WmSelection* s, int i, int* moved_to) {
+  if (moved_to) *moved_to = i;
+  if (i < 2 || i >= s->num) return 1;
+  if (s->flags[i] & kSelClock) {
+    s->flags[i] &= uint8_t(~kSelClock);
+    WmSel_Reflag(s);
+    return 0;
+  }
+  if (clock_count(*s) >= kSelClocks) return 1;
+  int last = 1;
+  for (int k = 2; k < s->num; ++k)
+    if (s->flags[k] & kSelClock) last = k;
+  const int to = i < last ? last : last + 1;
+  relocate(s, i, to);
+  s->flags[to] |= kSelClock;
+  WmSel_Reflag(s);
+  if (moved_to) *moved_to = to;
+  return 0;
+}
+
+int WmSel_Find(const WmSelection& s, const WmCity& c) {
+  for (int i = 0; i < s.num; ++i) {
+    const WmCity& e = s.city[i];
+    if (e.zone == c.zone && e.country == c.country && e.county == c.county && e.city == c.city &&
+        strcmp(e.name, c.name) == 0)
+      return i;
+  }
+  return -1;
+}
+
 int WmSel_Clocks(const WmSelection& s, int out[kSelClocks]) {
   int n = 0;
-  for (int i = 2; i < 8 && i < s.num; ++i)
-    if (s.flags[i] & kSelInUse) out[n++] = i;
+  for (int i = 2; i < s.num && n < kSelClocks; ++i)
+    if (s.flags[i] & kSelClock) out[n++] = i;
   return n;
 }

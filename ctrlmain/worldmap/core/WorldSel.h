@@ -1,7 +1,9 @@
 // The world map's selection list (the Sel_Setting_Info bytes of the user
-// settings): up to eleven cities, each with its flag byte; roles follow
-// positions (0 own station L1, 1 target L2, 2..7 world clocks W1..W6,
-// 8..10 further cities).  Decoding, encoding and the list operations, pure.
+// settings): up to eleven cities, each with its flag byte.  Entry 0 is the
+// own station (L1) and entry 1 the target point (L2); any later entry may be
+// a world clock (flag bit 1; W1..W6 in list order, at most six) or just a
+// mark.  A new city becomes a world clock while fewer than six are set.
+// Decoding, encoding and the list operations, pure.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -53,10 +55,14 @@ struct WmSelection {
 void WmSel_Decode(const uint8_t* bytes, WmSelection* s);
 void WmSel_Encode(const WmSelection& s, uint8_t* bytes);
 
-// Role label of a list position: "L1", "L2", "W1".."W6" or "".
+// Role label of a list position when entries 2..7 are the clocks:
+// "L1", "L2", "W1".."W6" or "".
 const char* WmSel_Role(int pos);
-// Flags set again by position after the list changed (entry 0 keeps all
-// but bits 1 and 2, later entries their bits 4..7).
+// Role label of entry i of this list: "L1", "L2", "W1".."W6" or "".
+const char* WmSel_RoleOf(const WmSelection& s, int i);
+// Flags made whole after the list changed: entry 0 is L1 (keeps all but
+// bits 1 and 2), entry 1 is L2 (keeps bits 4..7), later entries keep their
+// clock bit and bits 4..7 (at most six clocks), entries past the count are 0.
 void WmSel_Reflag(WmSelection* s);
 
 // List operations on entry i; each returns 0 done, 1 refused.
@@ -64,5 +70,17 @@ int WmSel_Add(WmSelection* s, const WmCity& c);                 // appended; ref
 int WmSel_Delete(WmSelection* s, int i, int* cursor);          // refused for entry 0 (L1)
 int WmSel_Move(WmSelection* s, int i, int dir);                  // dir +1 down, -1 up
 int WmSel_Mark(WmSelection* s, int i);                           // shown on the map on/off
+// Roles.  Making entry i the own station (L1) or the target (L2) is refused
+// for L1, L2 and the world clocks (clear the clock first); the city takes
+// the first or second place and the city that held the role takes entry i
+// as a plain mark.  The world clock of entry i is toggled: refused for L1
+// and L2 and for a seventh clock; a new clock is the last of the clocks
+// (the entry moves behind the last clock; *moved_to is where it is now),
+// clearing one keeps every other role.
+int WmSel_MakeOwn(WmSelection* s, int i);
+int WmSel_MakeTarget(WmSelection* s, int i);
+int WmSel_ToggleClock(WmSelection* s, int i, int* moved_to);
+// Entry whose city has the same table numbers and name, or -1.
+int WmSel_Find(const WmSelection& s, const WmCity& c);
 // The indices of the world clocks W1..W6 in use, in order; returns count.
 int WmSel_Clocks(const WmSelection& s, int out[kSelClocks]);
