@@ -57,17 +57,36 @@ constexpr uint8_t kRotMemoryMode = 3;
 enum : uint8_t { POS_TAG_SAVE = 0x90, POS_TAG_LOAD = 0x91 };
 
 // ---- the memory tags, shared by the area threads and IndMain ----
+// One editor for the screen: the split page edits in Area B, the map page in
+// Area BC, and an edit in progress follows the page.
 struct TagStore {
   std::mutex mu;
   RotTags tags;
   bool loaded = false;
   uint32_t gen = 0;  // changes with every kept edit
+  RotTagEdit edit;
 };
 TagStore g_tags;
+
+// What the drawing needs of the editor.
+struct EditView {
+  int mem = -1;
+  char text[ROT_TAG_LEN + 1] = {};
+  int cursor = 0;
+};
 
 RotTags tags_get() {
   std::lock_guard<std::mutex> g(g_tags.mu);
   return g_tags.tags;
+}
+
+EditView edit_view() {
+  std::lock_guard<std::mutex> g(g_tags.mu);
+  EditView v;
+  v.mem = g_tags.edit.mem;
+  snprintf(v.text, sizeof v.text, "%s", Rot_Edit_Text(g_tags.edit));
+  v.cursor = Rot_Edit_Cursor(g_tags.edit);
+  return v;
 }
 
 std::string data_dir() {
@@ -91,15 +110,17 @@ void tags_load(const std::string& dir) {
   g_tags.loaded = true;
 }
 
-// A kept edit: into the store and the settings file.
-void tags_keep(const std::string& dir, const RotTagEdit& e) {
-  RotTags t;
-  {
-    std::lock_guard<std::mutex> g(g_tags.mu);
-    if (!Rot_Edit_Store(e, &g_tags.tags)) return;
-    ++g_tags.gen;
-    t = g_tags.tags;
-  }
+// With the lock held: the edited text into the tags; true (and a copy of
+// the tags) when it changed one.
+bool keep_locked(RotTags* out) {
+  if (!Rot_Edit_Store(g_tags.edit, &g_tags.tags)) return false;
+  ++g_tags.gen;
+  *out = g_tags.tags;
+  return true;
+}
+
+// Kept tags into the settings file (atomically, the rest of it unchanged).
+void tags_save(const std::string& dir, const RotTags& t) {
   user_system_tbl u{};
   if (User_System_Info_Get(dir.c_str(), &u) != 0) {
     Log_Sw(TID_AREA_BC, 0x90, POS_TAG_SAVE, 0, LOG_ID_FOLLOW, "rot tag get");
@@ -107,6 +128,34 @@ void tags_keep(const std::string& dir, const RotTagEdit& e) {
   }
   Rot_Tags_Encode(t, u.stRotatorMemory);
   if (User_System_Info_Put(dir.c_str(), &u) != 0) Log_Sw(TID_AREA_BC, 0x90, POS_TAG_SAVE, 1, LOG_ID_FOLLOW, "rot tag put");
+}
+
+// The editor on memory `want` (-1: none); an edit in progress on another
+// memory is kept first.
+void edit_follow(const std::string& dir, int want) {
+  RotTags t;
+  bool changed = false;
+  {
+    std::lock_guard<std::mutex> g(g_tags.mu);
+    if (g_tags.edit.mem == want) return;
+    changed = g_tags.edit.mem >= 0 && keep_locked(&t);
+    Rot_Edit_Open(&g_tags.edit, g_tags.tags, want);
+  }
+  if (changed) tags_save(dir, t);
+}
+
+RotEditResult edit_key(const std::string& dir, const InputKey& k) {
+  RotTags t;
+  bool changed = false;
+  RotEditResult res;
+  {
+    std::lock_guard<std::mutex> g(g_tags.mu);
+    res = Rot_Edit_Key(&g_tags.edit, k);
+    if (res == ROT_EDIT_COMMIT) changed = keep_locked(&t);
+    if (res == ROT_EDIT_COMMIT || res == ROT_EDIT_CANCEL) Rot_Edit_Open(&g_tags.edit, g_tags.tags, g_tags.edit.mem);
+  }
+  if (changed) tags_save(dir, t);
+  return res;
 }
 
 // IndMain's side: the tags into its settings copy and the rotator table.
@@ -159,8 +208,6 @@ struct RotState {
   double conf_lat = 0, conf_lon = 0;
   std::string dir;
   ClockZone local, second;
-  RotTagEdit edit;
-  int area = -1;  // the panel the editor draws in
 };
 
 uint8_t areas(uint32_t mode) { return Screen_Sub(mode) == 1 ? SCREEN_AREAS_WIDE : SCREEN_AREAS_SPLIT; }
@@ -353,7 +400,7 @@ void clocks(const ScreenAreaCtx& c, const RotState* s, int x_name, int x_time, i
 
 // One memory line: highlight in MEMORY mode, direction, tag (or the editor).
 void memory_line(const ScreenAreaCtx& c, const RotState* s, const zb410q_rotator_data& r, const RotTags& tags,
-                 int n, int x_hl, int w_hl, int x_dir, int x_tag, int y) {
+                 const EditView& ev, int n, int x_hl, int w_hl, int x_dir, int x_tag, int y) {
   const bool memory_mode = r.ucRotatorMode == kRotMemoryMode;
   const bool selected = memory_mode && n == r.ucMem_Ch_no;
   if (selected) {
@@ -366,14 +413,14 @@ void memory_line(const ScreenAreaCtx& c, const RotState* s, const zb410q_rotator
   if (!IndGA_Rotator_IsMemoryAvailable(r, n) || !IndGA_Rotator_IsMemoryValidRange(r, n)) return;
   snprintf(t, sizeof t, "%d", wrap360(IndGA_Rotator_GetMemoryDirection(r, n)));
   text(c, s->small, s->col.text, x_dir + 28, y, t, true);
-  if (selected && s->edit.mem == n && s->area == c.area) {
+  if (selected && ev.mem == n) {
     // The tag being edited: its field with the cursor.
-    const char* e = Rot_Edit_Text(s->edit);
+    const char* e = ev.text;
     const int fw = s->small ? XTextWidth(s->small, "WWWWWW", 6) + 6 : 90;
     XSetForeground(c.dpy, c.gc, s->col.edit_back);
     XFillRectangle(c.dpy, c.pix, c.gc, x_tag - 2, y - 15, unsigned(fw), 19);
     text(c, s->small, s->col.edit_fore, x_tag, y, e);
-    const int cx = x_tag + (s->small ? XTextWidth(s->small, e, Rot_Edit_Cursor(s->edit)) : 0);
+    const int cx = x_tag + (s->small ? XTextWidth(s->small, e, ev.cursor) : 0);
     XSetForeground(c.dpy, c.gc, s->col.edit_cursor);
     XSetLineAttributes(c.dpy, c.gc, 2, LineSolid, CapButt, JoinMiter);
     XDrawLine(c.dpy, c.pix, c.gc, cx, y - 14, cx, y + 3);
@@ -385,13 +432,8 @@ void memory_line(const ScreenAreaCtx& c, const RotState* s, const zb410q_rotator
 
 // The editor follows the radio's memory selection in MEMORY mode: an edit
 // in progress is kept when the selection moves on.
-void follow_selection(RotState* s, const ScreenAreaCtx& c, const zb410q_rotator_data& r) {
-  const bool memory_mode = r.ucRotatorMode == kRotMemoryMode;
-  const int want = memory_mode ? r.ucMem_Ch_no : -1;
-  if (s->edit.mem == want && (want < 0 || s->area == c.area)) return;
-  if (s->edit.mem >= 0) tags_keep(s->dir, s->edit);
-  Rot_Edit_Open(&s->edit, tags_get(), want);
-  s->area = c.area;
+void follow_selection(const RotState* s, const zb410q_rotator_data& r) {
+  edit_follow(s->dir, r.ucRotatorMode == kRotMemoryMode ? r.ucMem_Ch_no : -1);
 }
 
 void fill(const ScreenAreaCtx& c, unsigned long colour) {
@@ -434,7 +476,8 @@ void draw_wide(const ScreenAreaCtx& c, RotState* s, const zb410q_rotator_data& r
   position(c, s, 485, 222, 259);
   clocks(c, s, 426, 510, 580, 281, 317);
   const RotTags tags = tags_get();
-  for (int n = 0; n < ROT_MEMS; ++n) memory_line(c, s, r, tags, n, 633, 150, 662, 694, 156 + 22 * n);
+  const EditView ev = edit_view();
+  for (int n = 0; n < ROT_MEMS; ++n) memory_line(c, s, r, tags, ev, n, 633, 150, 662, 694, 156 + 22 * n);
 }
 
 // Split page, Area C: a direction dial (no map) with the figures and clocks.
@@ -482,10 +525,11 @@ void draw_split_c(const ScreenAreaCtx& c, RotState* s, const zb410q_rotator_data
 void draw_split_b(const ScreenAreaCtx& c, RotState* s, const zb410q_rotator_data& r) {
   fill(c, s->col.bg);
   const RotTags tags = tags_get();
+  const EditView ev = edit_view();
   for (int n = 0; n < ROT_MEMS; ++n) {
     const int col = n / 3, row = n % 3;
     const int x = 20 + 260 * col, y = 26 + 28 * row;
-    memory_line(c, s, r, tags, n, x, 230, x + 40, x + 110, y);
+    memory_line(c, s, r, tags, ev, n, x, 230, x + 40, x + 110, y);
   }
 }
 
@@ -497,7 +541,7 @@ ScreenDraw draw(void** st, const ScreenAreaCtx& c, const IndPicture& p, uint8_t 
   if (s->colour_type != type) colours(s, c.dpy, type);
   if (eid != EV_TIMEOUT) load_zones(s);  // the clocks' zones may have changed
   const zb410q_rotator_data& r = p.dat.stDatTbl_Rotator;
-  if (wide || c.area == AREA_B) follow_selection(s, c, r);
+  if (wide || c.area == AREA_B) follow_selection(s, r);
   if (wide) draw_wide(c, s, r, type);
   else if (c.area == AREA_C) draw_split_c(c, s, r);
   else draw_split_b(c, s, r);
@@ -511,27 +555,21 @@ uint8_t key(void** st, const ScreenAreaCtx& c, const XKeyEvent& ev, const IndPic
   const zb410q_rotator_data& r = p.dat.stDatTbl_Rotator;
   if (r.ucRotatorMode != kRotMemoryMode) return 0;
   RotState* s = state(st, c);
-  follow_selection(s, c, r);
+  follow_selection(s, r);
   XKeyEvent copy = ev;
-  const RotEditResult res = Rot_Edit_Key(&s->edit, Input_Key_From(&copy));
-  if (res == ROT_EDIT_NONE) return 0;
-  if (res == ROT_EDIT_COMMIT) tags_keep(s->dir, s->edit);
-  if (res == ROT_EDIT_COMMIT || res == ROT_EDIT_CANCEL) Rot_Edit_Open(&s->edit, tags_get(), s->edit.mem);
+  if (edit_key(s->dir, Input_Key_From(&copy)) == ROT_EDIT_NONE) return 0;
   return wide ? SCREEN_AREA_BC : SCREEN_AREA_B;
 }
 
 // The area shows another screen: an edit in progress is kept.
 void leave(void* st, const ScreenAreaCtx&) {
-  RotState* s = static_cast<RotState*>(st);
-  if (!s || s->edit.mem < 0) return;
-  tags_keep(s->dir, s->edit);
-  Rot_Edit_Open(&s->edit, tags_get(), -1);
+  if (const RotState* s = static_cast<RotState*>(st)) edit_follow(s->dir, -1);
 }
 
 void area_term(void** st, Display* dpy) {
   RotState* s = static_cast<RotState*>(*st);
   if (!s) return;
-  if (s->edit.mem >= 0) tags_keep(s->dir, s->edit);
+  edit_follow(s->dir, -1);
   Rot_FreeMap(dpy, &s->map);
   for (XFontStruct* f : {s->big, s->mid, s->small})
     if (f) XFreeFont(dpy, f);
@@ -567,6 +605,7 @@ void Rotator_Tags_Reset() {
   std::lock_guard<std::mutex> g(g_tags.mu);
   g_tags.tags = RotTags{};
   g_tags.loaded = false;
+  Rot_Edit_Open(&g_tags.edit, g_tags.tags, -1);
   ++g_tags.gen;
 }
 

@@ -330,6 +330,14 @@ TEST_F(RotatorScreen, SplitPageMemoriesInBDialInC) {
   EXPECT_EQ(Key(XK_a, true, AREA_B), SCREEN_AREA_B);
   Key(XK_Return, false, AREA_B);
   EXPECT_EQ(StoredTag(4), "ZLA");
+  // An edit begun on the split page goes on on the map page.
+  Key(XK_b, true, AREA_B);
+  pic_.bScreenMode = 0x03850100;
+  Draw();
+  EXPECT_EQ(StoredTag(4), "ZLA");
+  EXPECT_EQ(Key(XK_c, true), SCREEN_AREA_BC);
+  Key(XK_Return);
+  EXPECT_EQ(StoredTag(4), "ZLABC");
 }
 
 }  // namespace
