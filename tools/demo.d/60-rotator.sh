@@ -19,6 +19,17 @@ trap 'kill $GPS 2>/dev/null || true; unit_cleanup' EXIT
 for _ in $(seq 100); do grep -q port "$WD/gpssim.out" 2>/dev/null && break; sleep 0.1; done
 unit_radiosim "$ROOT/tools/radiosim/scenarios/rotator.txt"
 unit_start
+# The display manager's mode words so far, and a wait for a new one.
+mode_lines() { grep -ac '^MODE ' "$WD/SD_IndMain.sdlog" 2>/dev/null || true; }
+wait_mode_after() {
+  for _ in $(seq 300); do
+    grep -a '^MODE ' "$WD/SD_IndMain.sdlog" 2>/dev/null | tail -n +$(($1 + 1)) | grep -q "^MODE $2" && return 0
+    sleep 0.1
+  done
+  echo "mode $2 not reached"
+  return 1
+}
+seen=0
 names=(rotator-map-north rotator-map-east rotator-map-overturn rotator-map-preset rotator-split
        rotator-split-memory rotator-map-memory rotator-map-base-south rotator-map-set-c rotator-map-set-b)
 for i in "${!names[@]}"; do
@@ -26,6 +37,11 @@ for i in "${!names[@]}"; do
   if [ "$i" -eq 0 ]; then
     for _ in $(seq 300); do grep -q SET "$WD/clock_set.log" 2>/dev/null && break; sleep 0.1; done
   fi
+  # A step that changes the page: wait for its mode word first.
+  case "${names[$i]}" in
+    rotator-split-memory) wait_mode_after "$seen" 03850002 ;;
+    rotator-map-memory) wait_mode_after "$seen" 03850102 ;;
+  esac
   sleep 2
   # Memory tags typed into the memory the radio selected (kept with Return).
   case "${names[$i]}" in
@@ -36,6 +52,7 @@ for i in "${!names[@]}"; do
       "$XK" --window IndAreaBC --delay 40 'JA/VK' '{Return}' '{BackSpace}' '{BackSpace}' ZL ;;
   esac
   shot "rotator-$(printf %02d "$i")-${names[$i]}"
+  seen=$(mode_lines)
   : >"$WD/go.$(printf %02d "$i")"
 done
 wait "$SIM" || true
