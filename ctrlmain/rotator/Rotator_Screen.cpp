@@ -176,8 +176,14 @@ void tags_to_ind(IndTask* t) {
     gen = g_tags.gen;
   }
   if (gen == st->gen) return;
+  const bool first = st->gen == 0xFFFFFFFFu;
   st->gen = gen;
   Rot_Tags_Encode(tags, t->settings.user_sys.stRotatorMemory);
+  // A kept edit: the display manager's own writes of the settings (on
+  // leaving a screen, at the end) must not put the old tags back, so its
+  // copy is written now that it has the new ones.
+  if (!first && Settings_Save(&t->settings) != 0)
+    Log_Sw(TID_IND, 0x50, POS_TAG_SAVE, 2, LOG_ID_FOLLOW, "rot tag ind");
   for (int n = 0; n < ROT_MEMS; ++n) {
     memset(t->work.dat.stDatTbl_Rotator.stMem[n].ucMemName, 0, ROT_TAG_LEN);
     memcpy(t->work.dat.stDatTbl_Rotator.stMem[n].ucMemName, tags.tag[n], strnlen(tags.tag[n], ROT_TAG_LEN));
@@ -579,14 +585,22 @@ void area_term(void** st, Display* dpy) {
 
 void status(IndTask* t, const uint8_t*) { tags_to_ind(t); }
 void frame(IndTask* t, const uint8_t*, int) { tags_to_ind(t); }
-// The settings were reset: the tags come from the new settings.
+// Suspend closes the tag editor; after a settings reset the tags come from
+// the new settings (an edit in progress is dropped).
 bool effect(IndTask* t, const Effect& e) {
+  // Suspend: the tag editor closes (an edit in progress is kept).
+  if (e.kind == EFF_SUSPEND_SCREENS && (e.arg & SUSP_ROTATOR_TAGS)) {
+    edit_follow(t->settings.sys.cCurrent[0] ? t->settings.sys.cCurrent : ".", -1);
+    tags_to_ind(t);
+    return false;
+  }
   if (e.kind != EFF_REINIT || !(e.arg & REINIT_ROTATOR)) return false;
   RotTags tags;
   Rot_Tags_Decode(t->settings.user_sys.stRotatorMemory, &tags);
   std::lock_guard<std::mutex> g(g_tags.mu);
   g_tags.tags = tags;
   g_tags.loaded = true;
+  Rot_Edit_Open(&g_tags.edit, g_tags.tags, -1);
   ++g_tags.gen;
   return false;
 }

@@ -15,10 +15,13 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <memory>
 
 #include "TestUtil.h"
+#include "common/SettingsDefaults.h"
 #include "common/System_File.h"
 #include "ctrlmain/CtrlMain_Globals.h"
+#include "ctrlmain/display/IndMain_Task.h"
 #include "ctrlmain/display/IndRuntime.h"
 #include "ctrlmain/display/ScreenModule.h"
 #include "ctrlmain/gps/Gps.h"
@@ -338,6 +341,53 @@ TEST_F(RotatorScreen, SplitPageMemoriesInBDialInC) {
   EXPECT_EQ(Key(XK_c, true), SCREEN_AREA_BC);
   Key(XK_Return);
   EXPECT_EQ(StoredTag(4), "ZLABC");
+}
+
+TEST_F(RotatorScreen, DisplayManagerTakesTheKeptTags) {
+  Settings("", "", [](user_system_tbl* us) { memcpy(us->stRotatorMemory, "ONE", 3); });
+  system_set_tbl def;  // the factory settings the display manager loads too
+  SettingsDefaults_Fill(&def);
+  uint8_t simg[SYSTEM_SET_FILE_SIZE];
+  File_header_Create(simg);
+  memcpy(simg + HEADER_SIZE, &def, sizeof def);
+  ASSERT_EQ(System_Set_File_Write(dir_.c_str(), simg), 0);
+  auto t = std::make_unique<IndTask>();
+  ASSERT_EQ(Settings_Load(dir_.c_str(), &t->settings), 0);
+  auto name = [&](int n) {
+    return std::string(reinterpret_cast<const char*>(t->work.dat.stDatTbl_Rotator.stMem[n].ucMemName),
+                       strnlen(reinterpret_cast<const char*>(t->work.dat.stDatTbl_Rotator.stMem[n].ucMemName), 6));
+  };
+  kScreen_Rotator.status(t.get(), nullptr);
+  EXPECT_EQ(name(0), "ONE") << "the tags into the rotator table";
+  // A tag kept on the panel...
+  auto& r = pic_.dat.stDatTbl_Rotator;
+  r.ucRotatorMode = 3;
+  r.ucMem_Ch_no = 0;
+  r.stMem[0].ucMemDirection = 10;
+  Draw();
+  Type("X");
+  Key(XK_Return);
+  EXPECT_EQ(StoredTag(0), "ONEX");
+  // ...reaches the display manager's settings at the next status frame, so
+  // that its own write of the settings keeps it.
+  kScreen_Rotator.status(t.get(), nullptr);
+  EXPECT_EQ(name(0), "ONEX");
+  EXPECT_EQ(memcmp(t->settings.user_sys.stRotatorMemory, "ONEX\0\0", 6), 0);
+  ASSERT_EQ(Settings_Save(&t->settings), 0);
+  EXPECT_EQ(StoredTag(0), "ONEX");
+  // A settings reset: the tags from the new settings, the edit in progress dropped.
+  Type("Y");
+  memcpy(t->settings.user_sys.stRotatorMemory, "RESET\0", 6);
+  Effect e{EFF_REINIT};
+  e.arg = REINIT_ROTATOR;
+  EXPECT_FALSE(kScreen_Rotator.effect(t.get(), e)) << "other screens hear it too";
+  kScreen_Rotator.status(t.get(), nullptr);
+  EXPECT_EQ(StoredTag(0), "RESET");
+  Draw();
+  Key(XK_Return);
+  EXPECT_EQ(StoredTag(0), "RESET");
+  EXPECT_EQ(name(0), "RESET");
+  kScreen_Rotator.ind_term(t.get());
 }
 
 }  // namespace
