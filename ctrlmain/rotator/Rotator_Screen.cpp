@@ -14,6 +14,7 @@
 // User_System_File at once (atomically) and taken into the display
 // manager's copy of the settings at the next status frame and at its end.
 #include <X11/Xlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -166,8 +167,8 @@ void tags_to_ind(IndTask* t) {
   tags_load(t->settings.sys.cCurrent[0] ? t->settings.sys.cCurrent : ".");
   const int slot = ScreenRegistry_Index(&kScreen_Rotator);
   if (slot < 0) return;
-  auto*& st = reinterpret_cast<IndTags*&>(t->screen_state[slot]);
-  if (!st) st = new IndTags{0xFFFFFFFFu};
+  if (!t->screen_state[slot]) t->screen_state[slot] = new IndTags{0xFFFFFFFFu};
+  IndTags* st = static_cast<IndTags*>(t->screen_state[slot]);
   RotTags tags;
   uint32_t gen;
   {
@@ -214,6 +215,9 @@ struct RotState {
   double conf_lat = 0, conf_lon = 0;
   std::string dir;
   ClockZone local, second;
+  bool zones_read = false;  // the settings file the zones came from
+  struct timespec zones_mtime {};
+  ino_t zones_ino = 0;
 };
 
 uint8_t areas(uint32_t mode) { return Screen_Sub(mode) == 1 ? SCREEN_AREAS_WIDE : SCREEN_AREAS_SPLIT; }
@@ -248,9 +252,19 @@ void colours(RotState* s, Display* dpy, int type) {
   s->colour_type = type;
 }
 
+// The zones from the user settings, read again only when the file changed.
 void load_zones(RotState* s) {
+  struct stat sb;
+  const std::string path = s->dir + "/" + USER_SYSTEM_FILE;
+  if (stat(path.c_str(), &sb) != 0) return;
+  if (s->zones_read && sb.st_mtim.tv_sec == s->zones_mtime.tv_sec && sb.st_mtim.tv_nsec == s->zones_mtime.tv_nsec &&
+      sb.st_ino == s->zones_ino)
+    return;
   user_system_tbl u{};
   if (User_System_Info_Get(s->dir.c_str(), &u) != 0) return;
+  s->zones_read = true;
+  s->zones_mtime = sb.st_mtim;
+  s->zones_ino = sb.st_ino;
   Clock_Zone_Get(u.Sel_Setting_Info, 0, &s->local);
   Clock_Zone_Get(u.Sel_Setting_Info, 1, &s->second);
 }
@@ -539,13 +553,15 @@ void draw_split_b(const ScreenAreaCtx& c, RotState* s, const zb410q_rotator_data
   }
 }
 
-ScreenDraw draw(void** st, const ScreenAreaCtx& c, const IndPicture& p, uint8_t eid) {
+// Every redraw draws the whole panel (the map itself is cached): the
+// 1-second tick advances the clocks with the rest.
+ScreenDraw draw(void** st, const ScreenAreaCtx& c, const IndPicture& p, uint8_t) {
   const bool wide = Screen_Sub(p.bScreenMode) == 1;
   if (wide ? c.area != AREA_BC : c.area != AREA_B && c.area != AREA_C) return SCREEN_DRAW_PLAIN;
   RotState* s = state(st, c);
   const int type = p.dec.ucColorMode;
   if (s->colour_type != type) colours(s, c.dpy, type);
-  if (eid != EV_TIMEOUT) load_zones(s);  // the clocks' zones may have changed
+  load_zones(s);  // the clocks' zones, when the settings file changed
   const zb410q_rotator_data& r = p.dat.stDatTbl_Rotator;
   if (wide || c.area == AREA_B) follow_selection(s, r);
   if (wide) draw_wide(c, s, r, type);
