@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -150,8 +151,12 @@ void File_header_Create(uint8_t* h) {
 int File_Write_Atomic(const char* dir, const char* name, const void* data, size_t size) {
   char path[PATH_MAX_LEN + 1];
   if (!make_path(dir, name, path)) return sw_fail(P_ATOMIC, 0, "path");
-  char tmp[PATH_MAX + 32];
-  snprintf(tmp, sizeof tmp, "%s/.%s.tmp%d", dir, name, int(getpid()));
+  // A temporary name of this write alone: threads of one program (the
+  // display manager, the status strip, the GPS task, the screens) write the
+  // same settings file.
+  static std::atomic<unsigned> seq{0};
+  char tmp[PATH_MAX + 48];
+  snprintf(tmp, sizeof tmp, "%s/.%s.tmp%d.%u", dir, name, int(getpid()), seq.fetch_add(1));
   int fd = open(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0660);
   if (fd < 0) return sys_fail(P_ATOMIC, 1, errno);
   const char* p = static_cast<const char*>(data);

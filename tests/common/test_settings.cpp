@@ -1,8 +1,12 @@
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "TestUtil.h"
 #include "common/SettingsDefaults.h"
@@ -41,6 +45,15 @@ struct SettingsFixture : ::testing::Test {
   void SetUp() override {
     WriteSystemFile(wd.path(), wd.path());
     WriteDefaults(wd.path(), 0x5A);
+  }
+  // Temporary files of the atomic writes left in the folder.
+  int TempFiles() {
+    int n = 0;
+    if (DIR* d = opendir(wd.c_str())) {
+      while (dirent* e = readdir(d)) n += strstr(e->d_name, ".tmp") != nullptr;
+      closedir(d);
+    }
+    return n;
   }
 };
 
@@ -165,9 +178,27 @@ TEST_F(SettingsFixture, AtomicWriteThatCannotReplaceLeavesNoTraces) {
   testutil::WriteFile(wd / "f/keep", "old");
   EXPECT_EQ(File_Write_Atomic(wd.c_str(), "f", "new!", 4), 1);
   EXPECT_EQ(ReadFile(wd / "f/keep"), "old");
-  EXPECT_NE(access((wd / (".f.tmp" + std::to_string(getpid()))).c_str(), F_OK), 0);
+  EXPECT_EQ(TempFiles(), 0);
   // An ordinary replacement goes through whole.
   ASSERT_EQ(File_Write_Atomic(wd.c_str(), "g", "old", 3), 0);
   ASSERT_EQ(File_Write_Atomic(wd.c_str(), "g", "new!", 4), 0);
   EXPECT_EQ(ReadFile(wd / "g"), "new!");
+}
+
+TEST_F(SettingsFixture, AtomicWritesFromTwoThreadsNeverMix) {
+  // Threads of one program replace the same settings file: every write
+  // succeeds and the file is always one whole image, never a mix or a part.
+  std::vector<uint8_t> a(SYSTEM_SET_FILE_SIZE, 'A'), b(SYSTEM_SET_FILE_SIZE / 2, 'B');
+  std::atomic<int> failed{0};
+  auto writer = [&](const std::vector<uint8_t>& img) {
+    for (int i = 0; i < 300; ++i)
+      if (File_Write_Atomic(wd.c_str(), "h", img.data(), img.size()) != 0) failed.fetch_add(1);
+  };
+  std::thread t1(writer, std::cref(a)), t2(writer, std::cref(b));
+  t1.join();
+  t2.join();
+  EXPECT_EQ(failed.load(), 0);
+  const std::string got = ReadFile(wd / "h");
+  EXPECT_TRUE(got == std::string(a.begin(), a.end()) || got == std::string(b.begin(), b.end())) << got.size();
+  EXPECT_EQ(TempFiles(), 0);
 }
