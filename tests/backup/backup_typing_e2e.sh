@@ -7,7 +7,8 @@
 #  3. On the menu save page the file key is pressed, a name typed (the
 #     proposed one erased first), the file key pressed again and the radio's
 #     block saved under that name in menu2/; loaded back, the radio finds
-#     its bank equal.  Nothing goes to the first model's folders.
+#     its bank equal, and the transfer notice blinks while the radio stays
+#     on the load page.  Nothing goes to the first model's folders.
 # Usage: backup_typing_e2e.sh ROOT BUILD   (exit 77: no Xvfb)
 set -euo pipefail
 ROOT=$1
@@ -72,6 +73,15 @@ go 03
 wait_log "BANK menu save answer 0"
 [ -f "$WD/card/menu2/FieldDay9.med" ] || fail "no menu2/FieldDay9.med (card: $(cd "$WD/card" && find . | tr '\n' ' '))"
 wait_log "BANK menu equal"
+# While the radio stays on the load page the transfer notice blinks on the
+# timer service's ticks: Area B shows two pictures in turn.
+sums=""
+for _ in $(seq 100); do
+  sums=$(printf '%s\n%s' "$sums" "$(xwd -silent -name IndAreaB | md5sum | cut -c1-32)" | sort -u | grep . || true)
+  [ "$(wc -l <<<"$sums")" -ge 2 ] && break
+  sleep 0.1
+done
+[ "$(wc -l <<<"$sums")" -ge 2 ] || fail "the transfer notice does not blink"
 go 04
 for _ in $(seq 300); do kill -0 "$SIM" 2>/dev/null || break; sleep 0.1; done
 for d in menu memCh memChTag; do
