@@ -327,7 +327,7 @@ void Backup_DrawList(const ScreenAreaCtx& c, XFontStruct* font, const BkView& v,
       const int len = int(strlen(name));
       const int x = 90 + XTextWidth(font, name, cursor < len ? cursor : len);
       const int w = cursor < len ? XTextWidth(font, name + cursor, 1) : XTextWidth(font, "M", 1);
-      XFillRectangle(c.dpy, c.pix, c.gc, x, y + font->ascent + font->descent, unsigned(w), 2);
+      XFillRectangle(c.dpy, c.pix, c.gc, x, y + font->ascent + 2, unsigned(w), 2);
       if (v.file_key) Backup_Text(c, font, 420, y, "TYPING");
     }
     if (!slot) Backup_Text(c, font, 420, y, v.dates[r]);

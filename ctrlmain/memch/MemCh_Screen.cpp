@@ -130,7 +130,7 @@ ScreenDraw draw(void** st, const ScreenAreaCtx& c, const IndPicture& p, uint8_t 
       const int cur = tag_cursor < len ? tag_cursor : len;
       const int x = 600 + XTextWidth(font, tags[r], cur);
       const int w = cur < len ? XTextWidth(font, tags[r] + cur, 1) : XTextWidth(font, "M", 1);
-      XFillRectangle(c.dpy, c.pix, c.gc, x, y + font->ascent + font->descent, unsigned(w), 2);
+      XFillRectangle(c.dpy, c.pix, c.gc, x, y + font->ascent + 2, unsigned(w), 2);
     }
   }
   return SCREEN_DRAW_COPY;
