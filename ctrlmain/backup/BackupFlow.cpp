@@ -50,6 +50,7 @@ void BackupFlow::Refresh() {
 }
 
 void BackupFlow::EnterPage(uint8_t page) {
+  if (page != page_) transfer_ = false;  // another page: the load is over
   page_ = page > 2 ? 0 : page;
   cur_ = BkCursor{};
   data_flag_ = 2;
@@ -177,6 +178,9 @@ BkBytes BackupFlow::Save() {
 
 BkBytes BackupFlow::Load() {
   flag_ = 0;
+  // A new request: the radio is done with the last block sent (its notice
+  // would hide this request's question).
+  transfer_ = false;
   if (page_ != 1) return Bk_LoadFailBody(kind_, BK_INVALID_FILE);
   if (cur_.pos >= list_->ulFileListNum) {
     code_ = BK_BAD_NAME;

@@ -287,10 +287,25 @@ TEST(BackupFlow, TransferEndsWhenALoadFailsOrCardModeIsLeft) {
   EXPECT_TRUE(f.flow.transfer());
   f.flow.LeaveCardMode();
   EXPECT_FALSE(f.flow.transfer());
-  // Loaded again, then the file is spoiled: the refused load ends it.
+  // Loaded again; the next request's question is not hidden by the notice.
   f.flow.Load();
   f.flow.Load();
   ASSERT_TRUE(f.flow.transfer());
+  EXPECT_EQ(f.flow.Load(), (BkBytes{0x35, 0x01, 0x01}));
+  BkView v;
+  f.flow.View(&v);
+  EXPECT_FALSE(v.transfer);
+  EXPECT_NE(v.question[0], 0);
+  EXPECT_EQ(f.flow.Load().size(), 14u);
+  ASSERT_TRUE(f.flow.transfer());
+  // Another page ends it.
+  f.flow.EnterPage(2);
+  EXPECT_FALSE(f.flow.transfer());
+  f.flow.EnterPage(1);
+  f.flow.Load();
+  f.flow.Load();
+  ASSERT_TRUE(f.flow.transfer());
+  // The file is spoiled: the refused load ends it.
   WriteAll(f.Card("menu/Menu000.mep"), BkBytes{0x34, 50, 1, 2});
   EXPECT_EQ(f.flow.Load(), (BkBytes{0x35, 0x01, 16}));
   EXPECT_FALSE(f.flow.transfer());
