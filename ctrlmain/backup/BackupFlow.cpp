@@ -153,7 +153,9 @@ BkBytes BackupFlow::Save() {
     // its block again to confirm.
     flag_ = 1;
     cur_.overwrite_pending = true;
-    question_ = "ARE YOU SURE TO OVER WRITE?  " + name;
+    // A new name that is taken is told as such; an existing entry chosen
+    // gets the question.
+    if (cur_.pos < n) question_ = "ARE YOU SURE TO OVER WRITE?  " + name;
     block_.clear();
     data_flag_ = 2;
     return Bk_SaveAnswerBody(kind_, 1);

@@ -227,6 +227,20 @@ TEST(BackupFlow, SaveWhileTheFileKeyIsDownAsksForIt) {
   EXPECT_EQ(f.flow.Save(), (BkBytes{0x34, 0x01, 0x00}));
   EXPECT_TRUE(f.Has("menu/Second.mep"));
   EXPECT_EQ(ReadAll(f.Card("menu/Menu000.mep")).size(), 32u);
+  // The same name typed again: told it is taken; the next request writes over.
+  f.flow.FileKey();
+  f.flow.FileKey();
+  BkBytes fr2 = MenuFrame(8, 9);
+  f.flow.StoreBlock(fr2.data(), fr2.size());
+  f.flow.SetNewName("Second");
+  EXPECT_EQ(f.flow.Save(), (BkBytes{0x34, 0x01, 0x01}));
+  f.flow.View(&v);
+  EXPECT_STREQ(v.msg, "SAME FILE NAME ALREADY EXISTS.");
+  EXPECT_EQ(ReadAll(f.Card("menu/Second.mep")).size(), 32u);
+  f.flow.StoreBlock(fr2.data(), fr2.size());
+  f.flow.SetNewName("Second");
+  EXPECT_EQ(f.flow.Save(), (BkBytes{0x34, 0x01, 0x00}));
+  EXPECT_EQ(ReadAll(f.Card("menu/Second.mep")).size(), 10u);
 }
 
 TEST(BackupFlow, SecondModelUsesItsOwnFolders) {
