@@ -14,21 +14,18 @@ void copy_name(char* dst, size_t n, const char* src) {
 
 }  // namespace
 
-int BackupFlow::Init(BkKind kind, const char* workdir, CardVolume* card) {
+int BackupFlow::Init(BkKind kind, const char* workdir, CardVolume* card, uint8_t model) {
   kind_ = kind;
+  model_ = model ? 1 : 0;
   raw_.reset(new (std::nothrow) zb410q_filelist_tbl);
   list_.reset(new (std::nothrow) zb410q_filelist_tbl);
   if (!raw_ || !list_) return 1;
   raw_->ulFileListNum = 0;
   list_->ulFileListNum = 0;
-  int rc;
-  if (kind == BK_MENU) {
-    rc = File_LS_MakeFileInfoTbl(1, "/menu/", "Menu", "mep", "/dev/sda1", "", "vfat", &tbl_, workdir, card);
-  } else {
-    rc = File_LS_MakeFileInfoTbl(1, "/memCh/", "MemCh", "mcl", "/dev/sda1", "", "vfat", &tbl_, workdir, card);
-    rc |= File_LS_MakeFileInfoTbl(1, "/memChTag/", "MemCh", "mcl", "/dev/sda1", "", "vfat", &tag_tbl_, workdir,
-                                  card);
-  }
+  const BkFolders f = Bk_Folders(kind, model_);
+  int rc = File_LS_MakeFileInfoTbl(1, f.folder, f.stem, f.ident, "/dev/sda1", "", "vfat", &tbl_, workdir, card);
+  if (f.tag_folder)
+    rc |= File_LS_MakeFileInfoTbl(1, f.tag_folder, f.stem, f.ident, "/dev/sda1", "", "vfat", &tag_tbl_, workdir, card);
   return rc;
 }
 
@@ -53,15 +50,28 @@ void BackupFlow::Refresh() {
 }
 
 void BackupFlow::EnterPage(uint8_t page) {
+  if (page != page_) transfer_ = false;  // another page: the load is over
   page_ = page > 2 ? 0 : page;
   cur_ = BkCursor{};
   data_flag_ = 2;
   block_.clear();
   typed_.clear();
+  file_key_ = false;
   flag_ = 0;
   load_asked_ = false;
   question_.clear();
   if (page_ != 0) Refresh();
+}
+
+void BackupFlow::FileKey() {
+  if (page_ != 2) return;
+  file_key_ = !file_key_;
+  if (file_key_) {
+    cur_.pos = list_ ? list_->ulFileListNum : 0;
+    cur_.overwrite_pending = false;
+    question_.clear();
+  }
+  flag_ = 0;
 }
 
 void BackupFlow::Cursor(int dir) {
@@ -81,7 +91,12 @@ void BackupFlow::StoreBlock(const uint8_t* frame, size_t len) {
 }
 
 std::string BackupFlow::NewName() const {
-  if (!typed_.empty()) return typed_;
+  if (!typed_.empty()) return Bk_TypedName(typed_, tbl_.cFileIdent);
+  return DefaultName();
+}
+
+std::string BackupFlow::DefaultName() const {
+  if (!list_) return "";
   char name[256] = {};
   if (File_LS_Get_FileName(name, tbl_.cDefaultFileName, tbl_.cFileIdent, list_.get())) return "";
   return name;
@@ -115,6 +130,13 @@ BkBytes BackupFlow::Save() {
   if (page_ != 2) return Bk_SaveAnswerBody(kind_, BK_INVALID_FILE);
   const uint32_t n = list_->ulFileListNum;
   std::string name;
+  if (cur_.pos >= n && file_key_) {
+    // The name is still being typed.
+    flag_ = 2;
+    block_.clear();
+    data_flag_ = 2;
+    return Bk_SaveAnswerBody(kind_, Bk_AnswerCode(flag_, 0));
+  }
   if (cur_.pos >= n) {
     name = NewName();
     if (name.empty() || !File_LS_NameValid(name.c_str())) {
@@ -131,7 +153,9 @@ BkBytes BackupFlow::Save() {
     // its block again to confirm.
     flag_ = 1;
     cur_.overwrite_pending = true;
-    question_ = "ARE YOU SURE TO OVER WRITE?  " + name;
+    // A new name that is taken is told as such; an existing entry chosen
+    // gets the question.
+    if (cur_.pos < n) question_ = "ARE YOU SURE TO OVER WRITE?  " + name;
     block_.clear();
     data_flag_ = 2;
     return Bk_SaveAnswerBody(kind_, 1);
@@ -156,9 +180,13 @@ BkBytes BackupFlow::Save() {
 
 BkBytes BackupFlow::Load() {
   flag_ = 0;
+  // A new request: the radio is done with the last block sent (its notice
+  // would hide this request's question).
+  transfer_ = false;
   if (page_ != 1) return Bk_LoadFailBody(kind_, BK_INVALID_FILE);
   if (cur_.pos >= list_->ulFileListNum) {
     code_ = BK_BAD_NAME;
+    transfer_ = false;
     return Bk_LoadFailBody(kind_, code_);
   }
   const std::string name = list_->cFileName[cur_.pos];
@@ -171,6 +199,7 @@ BkBytes BackupFlow::Load() {
   if (code) {
     load_asked_ = false;
     question_.clear();
+    transfer_ = false;
     return Bk_LoadFailBody(kind_, code);
   }
   if (!load_asked_) {
@@ -222,7 +251,10 @@ void BackupFlow::View(BkView* v) const {
     if (gmtime_r(&t, &tm)) strftime(v->dates[r], sizeof v->dates[r], "%Y-%m-%d %H:%M", &tm);
   }
   if (page_ == 2 && list_) copy_name(v->new_name, sizeof v->new_name, NewName().c_str());
-  copy_name(v->msg, sizeof v->msg, Bk_ErrorMsg(code_, flag_ == 1 && question_.empty() ? 1 : 0, page_ == 2));
+  const uint8_t shown_flag = flag_ == 2 ? 2 : flag_ == 1 && question_.empty() ? 1 : 0;
+  copy_name(v->msg, sizeof v->msg, Bk_ErrorMsg(code_, shown_flag, page_ == 2));
   copy_name(v->question, sizeof v->question, question_.c_str());
   v->transfer = transfer_;
+  v->name_entry = page_ == 2 && list_ && cur_.pos >= list_->ulFileListNum;
+  v->file_key = file_key_;
 }

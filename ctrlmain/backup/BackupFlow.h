@@ -27,18 +27,27 @@ struct BkView {
   char msg[64]{};                   // message row
   char question[96]{};              // load confirmation / overwrite question
   bool transfer = false;            // a load went to the radio
+  bool name_entry = false;          // save page, cursor on the empty slot: a name is typed
+  bool file_key = false;            // the file key is down: typing, not yet confirmed
 };
 
 class BackupFlow {
  public:
-  // workdir: the working directory; card: the card volume (kept by the caller).
-  int Init(BkKind kind, const char* workdir, CardVolume* card);
+  // workdir: the working directory; card: the card volume (kept by the
+  // caller); model: the radio model (0 first, 1 second) whose folders are
+  // used from now on.
+  int Init(BkKind kind, const char* workdir, CardVolume* card, uint8_t model = 0);
   BkKind kind() const { return kind_; }
+  uint8_t model() const { return model_; }
 
   // Entering a page (0 list, 1 load, 2 save): resets the cursor, the
   // questions and the block, and reads the folder again.
   void EnterPage(uint8_t page);
   void Cursor(int dir);  // 0 up, 1 down
+  // The file key (save page): pressed, the cursor goes to the empty slot and
+  // the name is being typed; pressed again, the typed name stands.  A save
+  // while it is down is refused with 2 ("SELECT FILE AND PRESS FILE KEY.").
+  void FileKey();
   // The radio's block (0x34 / 0x3C frame) for the save page.
   void StoreBlock(const uint8_t* frame, size_t len);
   // A save request (the radio sent its block): body of the answer.
@@ -47,14 +56,18 @@ class BackupFlow {
   // first request for a name only asks (answer code 1); the second loads.
   BkBytes Load();
   void LeaveCardMode() { transfer_ = false; }
+  // A load went to the radio and the radio has not left card mode yet.
+  bool transfer() const { return transfer_; }
   uint8_t page() const { return page_; }
 
   // Memory channels: the tag table (read from the settings at start).
   char (*tags())[BK_TAG_CHARS] { return tags_; }
   void View(BkView* v) const;
   uint8_t last_code() const { return code_; }
-  // Chosen name for the empty slot (default: the first free "Stem%03d.ident").
+  // Typed name for the empty slot (checked by Bk_TypedName at the save);
+  // empty: the default, the first free "Stem%03d.ident".
   void SetNewName(const std::string& n) { typed_ = n; }
+  std::string DefaultName() const;
 
  private:
   void Refresh();
@@ -63,6 +76,8 @@ class BackupFlow {
   bool Exists(const std::string& name) const;
 
   BkKind kind_ = BK_MENU;
+  uint8_t model_ = 0;
+  bool file_key_ = false;
   zb410q_file_ls_info_tbl tbl_{};
   zb410q_file_ls_info_tbl tag_tbl_{};
   std::unique_ptr<zb410q_filelist_tbl> raw_, list_;

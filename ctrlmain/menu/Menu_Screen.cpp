@@ -4,6 +4,7 @@
 #include "ctrlmain/backup/BackupScreen.h"
 #include "ctrlmain/display/IndMain_Task.h"
 #include "ctrlmain/display/ScreenModule.h"
+#include "ctrlmain/input/CharacterInput.h"
 
 extern const ScreenModule kScreen_Menu;
 
@@ -35,22 +36,35 @@ void ind_term(IndTask* t) { Backup_Term(slot(t)); }
 
 // Area B: the mode (manual, card load, card save) and the message row;
 // Area C: the files on the card.
-ScreenDraw draw(void** st, const ScreenAreaCtx& c, const IndPicture&, uint8_t) {
+ScreenDraw draw(void** st, const ScreenAreaCtx& c, const IndPicture&, uint8_t eid) {
   if (c.area != AREA_B && c.area != AREA_C) return SCREEN_DRAW_PLAIN;
   XFontStruct* font = Backup_Font(st, c.dpy);
   BkView v;
+  char name[INPUT_TEXT_MAX] = {};
+  int cursor = -1;
   {
     std::lock_guard<std::mutex> g(g_view.mu);
     v = g_view.view;
+    if (g_view.name_open) Backup_FieldText(g_view.name_form, 0, name, &cursor);
   }
   if (c.area == AREA_B) {
     Screen_PaintTitle(c, "MENU BACKUP");
-    Backup_DrawHead(c, font, v, 30, 58);
+    Backup_DrawHead(c, font, v, 30, 58, Backup_BlinkPhase(st, eid, v.transfer));
   } else {
     Screen_PaintTitle(c, v.page == 0 ? "MENU" : "FILES ON THE CARD");
-    Backup_DrawList(c, font, v, 36);
+    Backup_DrawList(c, font, v, 36, name, cursor);
+    // A new name is typed on this panel.
+    if (v.page == 2) Backup_TakeFocus(c);
   }
   return SCREEN_DRAW_COPY;
+}
+
+// Keyboard keys: the new file name on the save page.
+uint8_t key(void**, const ScreenAreaCtx&, const XKeyEvent& ev, const IndPicture&) {
+  XKeyEvent copy = ev;
+  const InputKey k = Input_Key_From(&copy);
+  std::lock_guard<std::mutex> g(g_view.mu);
+  return Backup_NameKey(&g_view, k) ? SCREEN_AREA_C : 0;
 }
 
 }  // namespace
@@ -64,6 +78,7 @@ const ScreenModule kScreen_Menu = {
     .n_cmds = int(sizeof kCmds),
     .draw = draw,
     .area_term = Backup_AreaTerm,
+    .key = key,
     .effect = effect,
     .ind_term = ind_term,
 };

@@ -268,4 +268,56 @@ TEST(MemCsv, BadLinesAreNamed) {
   EXPECT_FALSE(MemCsv_FromFile(shortfile, nullptr, &csv, &err));
 }
 
+TEST(BackupFormat, TypedNamesTable) {
+  struct Case {
+    const char* typed;
+    const char* ident;
+    const char* want;  // "" refused
+  };
+  const Case cases[] = {
+      {"MyBank", "mcl", "MyBank.mcl"},
+      {"MyBank.mcl", "mcl", "MyBank.mcl"},
+      {"  Contest_2026-a  ", "mep", "Contest_2026-a.mep"},
+      {"Menu000.mep", "mep", "Menu000.mep"},
+      {"Menu000.med", "med", "Menu000.med"},
+      {"Menu000.mep", "med", ""},          // another model's ident
+      {"ABCDEFGHIJKLMNOPQRST", "mep", "ABCDEFGHIJKLMNOPQRST.mep"},
+      {"ABCDEFGHIJKLMNOPQRSTU", "mep", ""},  // 21 characters
+      {"", "mep", ""},
+      {"   ", "mep", ""},
+      {".mep", "mep", ""},
+      {"..", "mep", ""},
+      {"../menu", "mep", ""},
+      {"a/b", "mep", ""},
+      {"a b", "mep", ""},
+      {"x.txt", "mep", ""},
+      {"x\\y", "mep", ""},
+      {"new\n", "mep", ""},
+      {"name,1", "mcl", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Bk_TypedName(c.typed, c.ident), c.want) << '"' << c.typed << '"';
+}
+
+TEST(BackupFormat, FoldersOfBothModels) {
+  struct Case {
+    BkKind k;
+    uint8_t model;
+    const char *folder, *tags, *ident;
+  };
+  const Case cases[] = {
+      {BK_MENU, 0, "/menu/", nullptr, "mep"},
+      {BK_MENU, 1, "/menu2/", nullptr, "med"},
+      {BK_MEMCH, 0, "/memCh/", "/memChTag/", "mcl"},
+      {BK_MEMCH, 1, "/memCh2/", "/memChTag2/", "mcd"},
+  };
+  for (const Case& c : cases) {
+    const BkFolders f = Bk_Folders(c.k, c.model);
+    EXPECT_STREQ(f.folder, c.folder);
+    EXPECT_STREQ(f.ident, c.ident);
+    if (c.tags) EXPECT_STREQ(f.tag_folder, c.tags);
+    else EXPECT_EQ(f.tag_folder, nullptr);
+    EXPECT_STREQ(f.stem, c.k == BK_MENU ? "Menu" : "MemCh");
+  }
+}
+
 }  // namespace

@@ -2,8 +2,8 @@
 # Menu and memory backups: a channel set written from CSV with tools/memcsv
 # onto the card, its load page with the question before the radio's
 # memories are replaced (file date, channel count), the load itself, the channel list with the tags it
-# brought (blue and orange schemes), and the menu-backup save page after a
-# save.
+# brought (blue and orange schemes), the menu-backup save page after a
+# save, and a new name typed for the next one (file key down).
 set -euo pipefail
 . "$ROOT/tools/unit_lib.sh"
 unit_new demo-backup
@@ -59,6 +59,9 @@ status
 sleep 300
 save-block menu
 wait-file $WD/step4 60 every=500
+status
+status fkey=0x04
+wait-file $WD/step5 60 every=500
 quit
 SCN
 unit_radiosim --log "$WD/radio.log" "$WD/scenario.txt"
@@ -79,4 +82,12 @@ wait_log "BANK menu save answer"
 sleep 1
 shot backup-menu-save
 touch "$WD/step4"
+# The file key: the cursor on the new-name slot; the proposed name is
+# replaced by a typed one.
+sleep 1
+"$BUILD/tools/xkeys/xkeys" --window IndAreaC --delay 40 '{BackSpace}' '{BackSpace}' '{BackSpace}' \
+  '{BackSpace}' '{BackSpace}' '{BackSpace}' '{BackSpace}' '{BackSpace}' '{BackSpace}' '{BackSpace}' \
+  '{BackSpace}' 'Contest2026'
+shot backup-menu-name
+touch "$WD/step5"
 unit_stop

@@ -128,6 +128,27 @@ bool Bk_TagSet(char tag[BK_TAG_CHARS], const std::string& text) {
   return true;
 }
 
+std::string Bk_TypedName(const std::string& text, const char* ident) {
+  size_t b = 0, e = text.size();
+  while (b < e && text[b] == ' ') ++b;
+  while (e > b && text[e - 1] == ' ') --e;
+  std::string name = text.substr(b, e - b);
+  const std::string ext = std::string(".") + (ident ? ident : "");
+  if (name.size() > ext.size() && name.compare(name.size() - ext.size(), ext.size(), ext) == 0)
+    name.resize(name.size() - ext.size());
+  if (name.empty() || name.size() > size_t(BK_NAME_CHARS)) return "";
+  for (const char c : name) {
+    const bool ok = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '-';
+    if (!ok) return "";
+  }
+  return name + ext;
+}
+
+BkFolders Bk_Folders(BkKind k, uint8_t model) {
+  if (k == BK_MENU) return model ? BkFolders{"/menu2/", nullptr, "Menu", "med"} : BkFolders{"/menu/", nullptr, "Menu", "mep"};
+  return model ? BkFolders{"/memCh2/", "/memChTag2/", "MemCh", "mcd"} : BkFolders{"/memCh/", "/memChTag/", "MemCh", "mcl"};
+}
+
 void Bk_ConsecutiveNo(int ch, char out[8]) {
   if (ch < 1 || ch > BK_CHANNELS) ch = 1;
   snprintf(out, 8, "1-%02d", ch);

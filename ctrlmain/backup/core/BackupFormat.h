@@ -83,6 +83,23 @@ int Bk_TagsFromFile(const uint8_t* img, size_t size, char tags[BK_CHANNELS][BK_T
 // Sets one tag from text; false (tag unchanged) when the text is not valid.
 bool Bk_TagSet(char tag[BK_TAG_CHARS], const std::string& text);
 
+// File names typed by the operator: at most BK_NAME_CHARS characters of
+// letters, digits, '_' and '-', optionally followed by "." and the
+// feature's ident (added when missing); spaces around it are dropped.  ""
+// when the text is no sound name (answered as an invalid file name).
+constexpr int BK_NAME_CHARS = 20;
+std::string Bk_TypedName(const std::string& text, const char* ident);
+
+// Card folders, name stem and ident of a feature for one radio model (0 the
+// first, 1 the second).  The tag folder is null for the menu.
+struct BkFolders {
+  const char* folder;
+  const char* tag_folder;
+  const char* stem;
+  const char* ident;
+};
+BkFolders Bk_Folders(BkKind k, uint8_t model);
+
 // Channel numbering: consecutive "1-01".."1-99", group "1-01".."1-19",
 // "2-01".."5-20".
 void Bk_ConsecutiveNo(int ch, char out[8]);
