@@ -15,9 +15,10 @@
 // the bit-reversed order, with three twiddle products per four values
 // instead of four.
 //
-// Sizes of 16 and more: the (re, im) pairs are split into a real and an
-// imaginary array; a lone radix-2 pass first when the number of stages is
-// odd; radix-4 passes with q >= 16; then each group of 16 values is finished
+// Sizes of 16 and more work on a real and an imaginary array: the first
+// pass reads the caller's (re, im) pairs and splits them as it goes (a lone
+// radix-2 pass when the number of stages is odd), radix-4 passes with
+// q >= 16 follow; then each group of 16 values is finished
 // in registers (the q = 4 pass, a 4 x 4 transpose, the q = 1 pass, and the
 // transpose back into pairs written to the caller's buffer).  Every loop
 // body works on four values per vector.  Smaller sizes run stage by stage.
@@ -87,13 +88,15 @@ Plan MakePlan(int log2n) {
   return p;
 }
 
+// Built at the first transform of any size; never destroyed, so a thread
+// still transforming while the program ends reads valid tables.
 const std::vector<double>& TwiddlesOf(int log2n) {
-  static const std::vector<Plan> plans = [] {
-    std::vector<Plan> v;
-    for (int l = 0; l <= AF_FFT_MAX_LOG2; ++l) v.push_back(MakePlan(l));
+  static const std::vector<Plan>* const plans = [] {
+    auto* v = new std::vector<Plan>;
+    for (int l = 0; l <= AF_FFT_MAX_LOG2; ++l) v->push_back(MakePlan(l));
     return v;
   }();
-  return plans[size_t(log2n)].tw;
+  return (*plans)[size_t(log2n)].tw;
 }
 
 // Sizes below 16: radix-2 stages straight on the pairs.
@@ -111,63 +114,76 @@ void SmallFft(double* d, int n, const double* tw) {
       }
 }
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__) && \
-    !defined(__SANITIZE_THREAD__)
-__attribute__((target_clones("arch=x86-64-v3", "default")))
-#endif
-void LargeFft(double* __restrict d, int log2n, const double* __restrict tw) {
-  const int n = 1 << log2n;
-  alignas(32) double re[kMaxPoints], im[kMaxPoints];
-  for (int i = 0; i < n; i += 4) {
+// Where a pass reads four values at i: the caller's (re, im) pairs for the
+// first pass (split on the way in), the split arrays after it.
+struct FromPairs {
+  const double* d;
+  void Get(int i, V4& r, V4& m) const {
     const V4 v0 = Load4(d + 2 * i), v1 = Load4(d + 2 * i + 4);
-    Store4(re + i, __builtin_shufflevector(v0, v1, 0, 2, 4, 6));
-    Store4(im + i, __builtin_shufflevector(v0, v1, 1, 3, 5, 7));
+    r = __builtin_shufflevector(v0, v1, 0, 2, 4, 6);
+    m = __builtin_shufflevector(v0, v1, 1, 3, 5, 7);
   }
-  int r = log2n;
-  if (r % 2) {
-    const int h = n / 2;
-    for (int k = 0; k < h; k += 4) {
-      const V4 xr = Load4(re + k), xi = Load4(im + k), yr = Load4(re + k + h), yi = Load4(im + k + h);
-      const V4 wr = Load4(tw + k), wi = Load4(tw + h + k);
-      Store4(re + k, xr + yr);
-      Store4(im + k, xi + yi);
-      const V4 ur = xr - yr, ui = xi - yi;
-      Store4(re + k + h, ur * wr - ui * wi);
-      Store4(im + k + h, ur * wi + ui * wr);
+};
+struct FromSplit {
+  const double* re;
+  const double* im;
+  void Get(int i, V4& r, V4& m) const {
+    r = Load4(re + i);
+    m = Load4(im + i);
+  }
+};
+
+template <class Source>
+inline __attribute__((always_inline)) void Radix2Pass(const Source& src, double* re, double* im, int n,
+                                                       const double* tw) {
+  const int h = n / 2;
+  for (int k = 0; k < h; k += 4) {
+    V4 xr, xi, yr, yi;
+    src.Get(k, xr, xi);
+    src.Get(k + h, yr, yi);
+    const V4 wr = Load4(tw + k), wi = Load4(tw + h + k);
+    Store4(re + k, xr + yr);
+    Store4(im + k, xi + yi);
+    const V4 ur = xr - yr, ui = xi - yi;
+    Store4(re + k + h, ur * wr - ui * wi);
+    Store4(im + k + h, ur * wi + ui * wr);
+  }
+}
+
+template <class Source>
+inline __attribute__((always_inline)) void Radix4Pass(const Source& src, double* re, double* im, int n, int q,
+                                                       const double* tw) {
+  for (int g = 0; g < n; g += 4 * q)
+    for (int k = 0; k < q; k += 4) {
+      const int i = g + k;
+      V4 a_r, a_i, b_r, b_i, c_r, c_i, d_r, d_i;
+      src.Get(i, a_r, a_i);
+      src.Get(i + q, b_r, b_i);
+      src.Get(i + 2 * q, c_r, c_i);
+      src.Get(i + 3 * q, d_r, d_i);
+      const V4 t0r = a_r + c_r, t0i = a_i + c_i, t1r = a_r - c_r, t1i = a_i - c_i;
+      const V4 t2r = b_r + d_r, t2i = b_i + d_i, t3r = b_r - d_r, t3i = b_i - d_i;
+      const V4 w1r = Load4(tw + k), w1i = Load4(tw + q + k);
+      const V4 w2r = Load4(tw + 2 * q + k), w2i = Load4(tw + 3 * q + k);
+      const V4 w3r = Load4(tw + 4 * q + k), w3i = Load4(tw + 5 * q + k);
+      Store4(re + i, t0r + t2r);
+      Store4(im + i, t0i + t2i);
+      const V4 ur = t0r - t2r, ui = t0i - t2i;
+      Store4(re + i + q, ur * w2r - ui * w2i);
+      Store4(im + i + q, ur * w2i + ui * w2r);
+      const V4 vr = t1r + t3i, vi = t1i - t3r;  // (a - c) - i(b - d)
+      Store4(re + i + 2 * q, vr * w1r - vi * w1i);
+      Store4(im + i + 2 * q, vr * w1i + vi * w1r);
+      const V4 xr = t1r - t3i, xi = t1i + t3r;  // (a - c) + i(b - d)
+      Store4(re + i + 3 * q, xr * w3r - xi * w3i);
+      Store4(im + i + 3 * q, xr * w3i + xi * w3r);
     }
-    tw += 2 * h;
-    --r;
-  }
-  for (; r >= 6; r -= 2) {
-    const int q = 1 << (r - 2);
-    for (int g = 0; g < n; g += 4 * q)
-      for (int k = 0; k < q; k += 4) {
-        double* ar = re + g + k;
-        double* ai = im + g + k;
-        const V4 a_r = Load4(ar), a_i = Load4(ai);
-        const V4 b_r = Load4(ar + q), b_i = Load4(ai + q);
-        const V4 c_r = Load4(ar + 2 * q), c_i = Load4(ai + 2 * q);
-        const V4 d_r = Load4(ar + 3 * q), d_i = Load4(ai + 3 * q);
-        const V4 t0r = a_r + c_r, t0i = a_i + c_i, t1r = a_r - c_r, t1i = a_i - c_i;
-        const V4 t2r = b_r + d_r, t2i = b_i + d_i, t3r = b_r - d_r, t3i = b_i - d_i;
-        const V4 w1r = Load4(tw + k), w1i = Load4(tw + q + k);
-        const V4 w2r = Load4(tw + 2 * q + k), w2i = Load4(tw + 3 * q + k);
-        const V4 w3r = Load4(tw + 4 * q + k), w3i = Load4(tw + 5 * q + k);
-        Store4(ar, t0r + t2r);
-        Store4(ai, t0i + t2i);
-        const V4 ur = t0r - t2r, ui = t0i - t2i;
-        Store4(ar + q, ur * w2r - ui * w2i);
-        Store4(ai + q, ur * w2i + ui * w2r);
-        const V4 vr = t1r + t3i, vi = t1i - t3r;  // (a - c) - i(b - d)
-        Store4(ar + 2 * q, vr * w1r - vi * w1i);
-        Store4(ai + 2 * q, vr * w1i + vi * w1r);
-        const V4 xr = t1r - t3i, xi = t1i + t3r;  // (a - c) + i(b - d)
-        Store4(ar + 3 * q, xr * w3r - xi * w3i);
-        Store4(ai + 3 * q, xr * w3i + xi * w3r);
-      }
-    tw += 6 * q;
-  }
-  // Groups of 16: the q = 4 pass, then q = 1 on each run of four.
+}
+
+// Groups of 16 from the split arrays back into the caller's pairs: the
+// q = 4 pass, then q = 1 on each run of four.
+inline __attribute__((always_inline)) void Last16(const double* re, const double* im, double* d, int n,
+                                                   const double* tw) {
   const V4 w1r = Load4(tw), w1i = Load4(tw + 4), w2r = Load4(tw + 8), w2i = Load4(tw + 12);
   const V4 w3r = Load4(tw + 16), w3i = Load4(tw + 20);
   for (int g = 0; g < n; g += 16) {
@@ -212,6 +228,41 @@ void LargeFft(double* __restrict d, int log2n, const double* __restrict tw) {
     Store4(out + 24, o1i);
     Store4(out + 28, o3i);
   }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__) && \
+    !defined(__SANITIZE_THREAD__)
+__attribute__((target_clones("arch=x86-64-v3", "default")))
+#endif
+void LargeFft(double* d, int log2n, const double* tw) {
+  const int n = 1 << log2n;
+  alignas(32) double re[kMaxPoints], im[kMaxPoints];
+  const FromSplit split{re, im};
+  bool first = true;
+  int r = log2n;
+  if (r % 2) {
+    Radix2Pass(FromPairs{d}, re, im, n, tw);
+    first = false;
+    tw += n;
+    --r;
+  }
+  for (; r >= 6; r -= 2) {
+    const int q = 1 << (r - 2);
+    if (first)
+      Radix4Pass(FromPairs{d}, re, im, n, q, tw);
+    else
+      Radix4Pass(split, re, im, n, q, tw);
+    first = false;
+    tw += 6 * q;
+  }
+  if (first)
+    for (int i = 0; i < n; i += 4) {
+      V4 vr, vi;
+      FromPairs{d}.Get(i, vr, vi);
+      Store4(re + i, vr);
+      Store4(im + i, vi);
+    }
+  Last16(re, im, d, n, tw);
 }
 
 }  // namespace
