@@ -13,6 +13,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/common/BenchOut.h"
 #include "ctrlmain/audio/core/AfFft.h"
 
 using namespace af;
@@ -79,47 +80,53 @@ void BM_Spectrum(benchmark::State& s) {
 }
 BENCHMARK(BM_Spectrum);
 
-// Thread CPU time per call, best of seven rounds (robust on a loaded machine).
+double ThreadCpuNs() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1e9 + double(ts.tv_nsec);
+}
+
+// Thread CPU time per call, best of the rounds (robust on a loaded machine).
 template <class F>
-double NsPerCall(F&& f) {
-  auto cpu_ns = [] {
-    timespec ts;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e9 + double(ts.tv_nsec);
-  };
+double NsPerCall(F&& f, int rounds = 7) {
   double best = 1e30;
-  for (int rep = 0; rep < 7; ++rep) {
-    const double t0 = cpu_ns();
+  for (int rep = 0; rep < rounds; ++rep) {
+    const double t0 = ThreadCpuNs();
     for (int i = 0; i < 2000; ++i) f();
-    best = std::min(best, (cpu_ns() - t0) / 2000);
+    best = std::min(best, (ThreadCpuNs() - t0) / 2000);
   }
   return best;
 }
 
-void Figure(const char* name, const char* target, double v, const char* unit, bool lower) {
-  printf("%-44s %12.4g %s (target %s)\n", name, v, unit, target);
-  const char* out = getenv("SIDECAR_BENCH_OUT");
-  if (!out || !*out) return;
-  if (FILE* f = fopen(out, "a")) {
-    fprintf(f, "%s\t%s\t%.6g\t%s\tbetter=%s\n", name, target, v, unit, lower ? "lower" : "higher");
-    fclose(f);
-  }
+void Figure(const char* name, double target, double v, const char* unit) {
+  printf("%-44s %12.4g %s (target %g)\n", name, v, unit, target);
+  BenchOut_Figure(name, target, v, unit, /*lower_is_better=*/true);
 }
 
 void Summary() {
   Input in;
   Fftw f;
   std::vector<double> d;
-  const double ours = NsPerCall([&] {
-    d = in.x;
-    fft_f(d.data(), AF_FFT_COMPLEX, in.w.data());
-    benchmark::DoNotOptimize(d.data());
-  });
-  const double ref = NsPerCall([&] {
-    f.Load(in.x);
-    fftw_execute(f.plan);
-    benchmark::DoNotOptimize(f.out);
-  });
+  // The two transforms take turns, round by round, so that a change in the
+  // machine's load falls on both; the best round of each is compared.
+  double ours = 1e30, ref = 1e30;
+  for (int round = 0; round < 15; ++round) {
+    ours = std::min(ours, NsPerCall(
+                              [&] {
+                                d = in.x;
+                                fft_f(d.data(), AF_FFT_COMPLEX, in.w.data());
+                                benchmark::DoNotOptimize(d.data());
+                              },
+                              1));
+    ref = std::min(ref, NsPerCall(
+                            [&] {
+                              f.Load(in.x);
+                              fftw_execute(f.plan);
+                              benchmark::DoNotOptimize(f.out);
+                            },
+                            1));
+  }
+  printf("%-44s %12.0f ns, FFTW %.0f ns\n", "audio FFT 1024, time per transform", ours, ref);
   // Same input through both; ours is in bit-reversed order.
   d = in.x;
   fft_f(d.data(), AF_FFT_COMPLEX, in.w.data());
@@ -131,8 +138,8 @@ void Summary() {
     const double* z = &d[size_t(2 * in.b[size_t(k)])];
     worst = std::max(worst, std::hypot(z[0] - f.out[k][0], z[1] - f.out[k][1]) / scale);
   }
-  Figure("audio FFT 1024, time vs FFTW", "1.5", ours / ref, "x", true);
-  Figure("audio FFT 1024, error vs FFTW", "1e-09", worst, "rel", true);
+  Figure("audio FFT 1024, time vs FFTW", 1.5, ours / ref, "x");
+  Figure("audio FFT 1024, error vs FFTW", 1e-9, worst, "rel");
   std::vector<double> cols(AF_SPEC_COLUMNS);
   const double moment_ns = NsPerCall([&] {
     d = in.x;
@@ -140,7 +147,7 @@ void Summary() {
     benchmark::DoNotOptimize(cols.data());
   });
   // Spectra come at most every 20 ms: the share of one core they take.
-  Figure("audio spectrum, CPU share at 50 per second", "10", moment_ns * 50 / 1e9 * 100, "%", true);
+  Figure("audio spectrum, CPU share at 50 per second", 10, moment_ns * 50 / 1e9 * 100, "%");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "ctrlmain/audio/core/AfFftPasses.h"
+
 namespace af {
 
 namespace {
@@ -40,59 +42,17 @@ void setup_btbl(int32_t* t, int n) {
     for (int i = 0; i < a; ++i) t[a + i] = t[i] + b;
 }
 
-namespace {
-
-// The transform proper on split real and imaginary arrays: each stage's
-// inner loop runs over k with unit stride, so the compiler keeps it in
-// vector registers.  Same butterflies and twiddles as stage by stage on
-// (re, im) pairs; only the layout differs.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__) && \
-    !defined(__SANITIZE_THREAD__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void fft_split(double* __restrict re, double* __restrict im, int n, const double* __restrict table,
-               double* __restrict wr, double* __restrict wi) {
-  for (int h = n / 2, s = 1; h >= 1; h >>= 1, s <<= 1) {
-    for (int k = 0; k < h; ++k) {
-      wr[k] = table[2 * (2 * k * s)];
-      wi[k] = table[2 * (2 * k * s) + 1];
-    }
-    for (int g = 0; g < n; g += 2 * h) {
-      double* __restrict xr = re + g;
-      double* __restrict xi = im + g;
-      double* __restrict yr = re + g + h;
-      double* __restrict yi = im + g + h;
-      for (int k = 0; k < h; ++k) {
-        const double ar = xr[k], ai = xi[k], br = yr[k], bi = yi[k];
-        xr[k] = ar + br;
-        xi[k] = ai + bi;
-        const double dr = ar - br, di = ai - bi;
-        yr[k] = dr * wr[k] - di * wi[k];
-        yi[k] = dr * wi[k] + di * wr[k];
-      }
-    }
-  }
-}
-
-}  // namespace
-
-void fft_f(double* d, int n, const double* table) {
-  // Decimation in frequency: x' = x + y, y' = (x - y) * w, with half sizes
-  // h = n/2 ... 1 and twiddle strides s = 1, 2, ...; the table holds
-  // exp(-2 pi i m / 2n), so entry 2ks is the twiddle of k at stride s.
-  // Output in bit-reversed order.
-  constexpr int kMax = 4096;
-  if (n <= 0 || n > kMax) return;
-  alignas(32) double re[kMax], im[kMax], wr[kMax / 2], wi[kMax / 2];
-  for (int i = 0; i < n; ++i) {
-    re[i] = d[2 * i];
-    im[i] = d[2 * i + 1];
-  }
-  fft_split(re, im, n, table, wr, wi);
-  for (int i = 0; i < n; ++i) {
-    d[2 * i] = re[i];
-    d[2 * i + 1] = im[i];
-  }
+void fft_f(double* d, int n, const double* /*table*/) {
+  // Decimation in frequency with half sizes h = n/2 ... 1 and twiddle
+  // strides s = 1, 2, ...: x' = x + y, y' = (x - y) * exp(-2 pi i k s / n),
+  // the twiddle that the 2n-point table of setup_wtbl holds at entry 2ks.
+  // The passes take the same values from a plan per size, laid out for them
+  // (AfFftPasses.h).  Output in bit-reversed order.  Sizes other than powers
+  // of two up to 4096 are left untouched.
+  if (n <= 0 || n > (1 << AF_FFT_MAX_LOG2) || (n & (n - 1)) != 0) return;
+  int log2n = 0;
+  while ((1 << log2n) < n) ++log2n;
+  Af_FftPasses(d, log2n);
 }
 
 void rfft(double* data, int m, const double* table) {
