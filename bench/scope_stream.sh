@@ -9,6 +9,10 @@
 # and of the whole program (context switches).  CPU and wake-ups are taken
 # over a window that opens 1 s after the first scope frame left radiosim and
 # closes when radiosim ends; they are divided by the frames sent inside it.
+# The X server's CPU over the same window is shown too, when it runs on this
+# machine (found by its listening socket).  With
+# $SIDECAR_BENCH_OUT set, the figures go into the table of ./sidecar bench
+# (bench/README.md) with their targets.
 #   usage: BUILD=... bench/scope_stream.sh [single|dual]...   (default: both)
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,14 +22,47 @@ export BUILD
 [ -n "${DISPLAY:-}" ] || { echo "scope_stream: no DISPLAY"; exit 1; }
 . "$ROOT/tools/unit_lib.sh"
 
+# The X server's pid: the process that listens on the display's socket
+# (/tmp/.X11-unix/X<n>), or 0 when none is found.
+xserver_pid() {
+  python3 - "${DISPLAY#*:}" <<'PY'
+import os, sys
+n = sys.argv[1].split(".")[0]
+want = set()
+for l in open("/proc/net/unix").read().splitlines()[1:]:
+    f = l.split()
+    # Flags 00010000: a listening socket.
+    if len(f) >= 8 and f[3] == "00010000" and f[7].lstrip("@") == "/tmp/.X11-unix/X" + n:
+        want.add("socket:[%s]" % f[6])
+for p in os.listdir("/proc"):
+    if not p.isdigit() or not want:
+        continue
+    try:
+        for fd in os.listdir("/proc/%s/fd" % p):
+            if os.readlink("/proc/%s/fd/%s" % (p, fd)) in want:
+                print(p)
+                sys.exit(0)
+    except OSError:
+        continue
+print(0)
+PY
+}
+
 # One line: monotonic µs, CtrlMain CPU ticks, context switches of the serial
-# receive thread, context switches of all threads.
+# receive thread, context switches of all threads, the X server's CPU ticks
+# (0 without its pid).
 snap() {
-  python3 - "$1" <<'PY'
+  python3 - "$1" "$2" <<'PY'
 import os, sys, time
-pid = sys.argv[1]
-st = open("/proc/%s/stat" % pid).read().rsplit(")", 1)[1].split()
-cpu = int(st[11]) + int(st[12])
+pid, xpid = sys.argv[1], sys.argv[2]
+def ticks(p):
+    try:
+        st = open("/proc/%s/stat" % p).read().rsplit(")", 1)[1].split()
+    except OSError:
+        return 0
+    return int(st[11]) + int(st[12])
+cpu = ticks(pid)
+xcpu = ticks(xpid) if xpid != "0" else 0
 recv = total = 0
 for t in os.listdir("/proc/%s/task" % pid):
     try:
@@ -39,7 +76,7 @@ for t in os.listdir("/proc/%s/task" % pid):
     total += n
     if comm == "Sio_Recv":
         recv += n
-print(time.monotonic_ns() // 1000, cpu, recv, total)
+print(time.monotonic_ns() // 1000, cpu, recv, total, xcpu)
 PY
 }
 
@@ -59,16 +96,18 @@ run() {
   # radiosim writes a stamp line as each frame's last byte leaves.
   for _ in $(seq 600); do grep -q " $cmd\$" "$WD/stamps" 2>/dev/null && break; sleep 0.1; done
   sleep 1
-  local s0 s1
-  s0=$(snap "$pid")
+  local s0 s1 xpid
+  xpid=$(xserver_pid)
+  s0=$(snap "$pid" "$xpid")
   wait "$SIM" || true
   SIM=
-  s1=$(snap "$pid")
+  s1=$(snap "$pid" "$xpid")
   unit_stop || true
-  python3 - "$kind" "$cmd" "$bytes" "$WD/stamps" "$WD/scope_stats.$stats" "$(getconf CLK_TCK)" $s0 $s1 <<'PY'
+  python3 - "$kind" "$cmd" "$bytes" "$WD/stamps" "$WD/scope_stats.$stats" "$(getconf CLK_TCK)" "$xpid" \
+    "${SIDECAR_BENCH_OUT:-}" $s0 $s1 <<'PY'
 import sys
-kind, cmd, size, stamps, stats, hz = sys.argv[1:7]
-m0, c0, r0, t0, m1, c1, r1, t1 = map(int, sys.argv[7:15])
+kind, cmd, size, stamps, stats, hz, xpid, out = sys.argv[1:9]
+m0, c0, r0, t0, x0, m1, c1, r1, t1, x1 = map(int, sys.argv[9:19])
 sent = [int(l.split()[1]) for l in open(stamps) if l.split()[2] == cmd]
 inside = sum(1 for us in sent if m0 <= us <= m1)
 lines = open(stats).read().split("\n")
@@ -93,6 +132,26 @@ print("| CtrlMain CPU share of one core | %.2f %% |" % (100.0 * cpu_s / wall))
 print("| serial receive wake-ups per frame | %.2f |" % ((r1 - r0) / n))
 print("| CtrlMain wake-ups per frame (all threads) | %.1f |" % ((t1 - t0) / n))
 print("| latency p90 / p95 / max | %.1f / %.1f / %.1f ms |" % (pct(0.9), pct(0.95), lat[-1] if lat else float("nan")))
+xcpu_s = (x1 - x0) / float(hz)
+if xpid != "0":
+    print("| X server CPU per frame | %.3f ms |" % (1000.0 * xcpu_s / n))
+# Frames lost on the way (sent but never decoded).  The latency pairs the
+# n-th picture with the n-th frame sent, so it only holds without losses.
+lost = len(sent) - int(head["decoded"])
+print("| frames sent but not decoded | %d |" % lost)
+if out:
+    # figure, target, value, unit, better (bench/README.md)
+    cpu_target = {"single": 0.25, "dual": 0.4}[kind]
+    rows = [("scope %s: CtrlMain CPU per frame" % kind, cpu_target, 1000.0 * cpu_s / n, "ms", "lower"),
+            ("scope %s: serial receive wake-ups per frame" % kind, 3, (r1 - r0) / float(n), "wake-ups", "lower"),
+            ("scope %s: frames lost" % kind, 0, lost, "frames", "lower")]
+    if lost == 0 and lat:
+        rows.append(("scope %s: latency last byte to window, p99" % kind, 5, pct(0.99), "ms", "lower"))
+    if xpid != "0":
+        rows.append(("scope %s: X server CPU per frame" % kind, "-", 1000.0 * xcpu_s / n, "ms", "lower"))
+    with open(out, "a") as f:
+        for name, target, value, unit, better in rows:
+            f.write("%s\t%s\t%.4g\t%s\tbetter=%s\n" % (name, target, value, unit, better))
 # radiosim's own rate over the stream: every frame's bytes between the first
 # and the last stamp (status frames 50 bytes).
 allst = [(int(l.split()[1]), l.split()[2]) for l in open(stamps)]

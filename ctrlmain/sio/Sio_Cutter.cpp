@@ -30,6 +30,12 @@ void SioCutter::Drop() {
 
 void SioCutter::Reset() { Drop(); }
 
+void SioCutter::Postpone(int64_t ms) {
+  if (ms <= 0 || deadline_ < 0) return;
+  deadline_ += ms;
+  last_byte_ += ms;
+}
+
 int64_t SioCutter::Deadline() const {
   if (deadline_ < 0) return -1;
   return std::min(deadline_, last_byte_ + kQuietGapMs);

@@ -65,6 +65,10 @@ class SioCutter {
   int64_t FrameDeadline() const { return deadline_; }
   // Drops everything (port reset from outside).
   void Reset();
+  // The receiver was kept from reading for ms (it woke that much later than
+  // it planned): the pending time-out and the quiet gap move on by as much,
+  // so that time nobody looked at the port is not held against the frame.
+  void Postpone(int64_t ms);
 
   int Held() const { return len_; }
   bool LengthKnown() const { return len_known_; }

@@ -159,6 +159,9 @@ constexpr int32_t kBatchMinBytes = 24;  // below this, waiting saves nothing
 constexpr int64_t kBatchSlackUs = 2000;  // deliveries in chunks, scheduling
 constexpr int64_t kGuardUs = 2000;
 constexpr int64_t kBatchMinUs = 1000;
+// A wake-up this much later than planned is the machine's doing, not the
+// radio's (timer slack and scheduling stay well below it).
+constexpr int64_t kLateUs = 2000;
 
 // End of a batched wait that may start at now_us, or -1 for none.
 int64_t batch_end(const SioCutter& c, int64_t now_us) {
@@ -245,6 +248,11 @@ void Sio_R_MainLoop(Display* dpy, sdebug_tbl* trace) {
       usleep(10 * 1000);
     }
     now_us = Mono_Us();
+    // Woken later than planned: the machine kept this thread from running
+    // (the bytes were in the port, nobody read them).  That time is not held
+    // against the frame being received; its bytes are then stamped as read.
+    const bool late = wake_us >= 0 && now_us - wake_us > kLateUs;
+    if (late) cutter->Postpone((now_us - wake_us) / 1000);
     // While the unit is suspended the bytes stay in the port.
     if (ucSuspendDoneFlag.load() == 0 && stSiotbl.fd >= 0) {
       short ev = !batch && r > 0 ? fds[1].revents : 0;
@@ -252,7 +260,7 @@ void Sio_R_MainLoop(Display* dpy, sdebug_tbl* trace) {
       bool batch_done = batch && now_us >= batch_until_us;
       if (woke || batch_done) {
         bool hup = (ev & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-        int64_t at_most = batch_done ? batch_until_us / 1000 : -1;
+        int64_t at_most = batch_done && !late ? batch_until_us / 1000 : -1;
         batch_until_us = -1;
         if (drain_port(cutter.get(), &sink, &port, trace, hup, at_most) && woke)
           batch_until_us = batch_end(*cutter, Mono_Us());

@@ -39,6 +39,7 @@ struct Recorder : SioCutterSink {
 struct Read {
   int64_t at;
   Bytes bytes;
+  int64_t kept_ms = 0;  // the receiver woke this much later than planned before the read
 };
 struct Case {
   const char* name;
@@ -100,6 +101,15 @@ std::vector<Case> Cases() {
        {{0, {0x3C, 0x08, 0x00, 1, 2}}, {250, kApm}}, -1, {3}, {SioFault::Timeout}},
       {"after garbage a frame behind a quiet gap is found",
        {{0, {0x30, 0x01, 0x02}}, {300, kStatus}}, -1, {50}, {SioFault::Timeout}},
+      // A receiver kept from running: the bytes waited in the port.
+      {"a status read 500 ms late is taken when the receiver was kept that long",
+       {{0, split_a}, {505, split_b, 500}}, -1, {50}, {}},
+      {"a quiet gap the receiver was kept from seeing ends nothing",
+       {{0, {0x3C, 0x08, 0x00, 1, 2}}, {250, kApm, 240}}, 260, {}, {}},
+      {"only the time kept away is forgiven: 101 ms past the time-out still times out",
+       {{0, split_a}, {701, split_b, 600}}, -1, {}, {SioFault::Timeout, SioFault::Framing}},
+      {"no frame under way: nothing to forgive, the next frame keeps its own time-out",
+       {{0, kApm}, {400, {0x02}, 400}}, 500, {3}, {SioFault::Timeout}},
   };
 }
 
@@ -108,7 +118,10 @@ TEST(SioCutter, Table) {
     SCOPED_TRACE(c.name);
     SioCutter cut;
     Recorder rec;
-    for (const Read& r : c.reads) cut.Feed(r.bytes.data(), int(r.bytes.size()), r.at, rec);
+    for (const Read& r : c.reads) {
+      cut.Postpone(r.kept_ms);
+      cut.Feed(r.bytes.data(), int(r.bytes.size()), r.at, rec);
+    }
     if (c.poll_at >= 0) cut.Poll(c.poll_at, rec);
     std::vector<int> lens;
     for (auto& f : rec.frames) lens.push_back(int(f.size()));
