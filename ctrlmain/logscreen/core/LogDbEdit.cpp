@@ -157,7 +157,18 @@ bool LogDb_FormApply(LogDbEdit* e) {
   // Country and city by name.
   const std::string country = trimmed(e->form, DF_COUNTRY), city = trimmed(e->form, DF_CITY);
   uint16_t ci = COUNTRY_NONE, ki = 0;
-  if (!country.empty()) {
+  auto shown = [](const char* f, size_t n) {
+    std::string v(f, strnlen(f, n));
+    const size_t a = v.find_first_not_of(' ');
+    return a == std::string::npos ? std::string() : v.substr(a, v.find_last_not_of(' ') - a + 1);
+  };
+  if (!fresh && country == shown(r.ucCountry_name, sizeof r.ucCountry_name) &&
+      city == shown(r.ucCity_name, sizeof r.ucCity_name)) {
+    // Unchanged: the entry keeps its own country and city, whatever their
+    // whole names (the form shows them cut).
+    ci = r.stPrefix.usCountry_NoOffset;
+    ki = r.stPrefix.usCity_NoOffset;
+  } else if (!country.empty()) {
     const country_tbl* ct = e->tables.country.get();
     const int cn = ct ? (ct->bNum < 0 ? 0 : ct->bNum > COUNTRY_MAX ? COUNTRY_MAX : ct->bNum) : 0;
     int found = -1;
