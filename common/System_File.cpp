@@ -218,7 +218,8 @@ int File_Write_Atomic_Group(const char* dir, const FileImage* files, int n) {
     char path[PATH_MAX_LEN + 1];
     char tmp[PATH_MAX + 40];
     char old[PATH_MAX + 40];
-    bool had_old = false;
+    bool had_old = false;  // the old file kept under `old`
+    bool existed = false;  // there was an old file
   };
   std::unique_ptr<Paths[]> ps(new (std::nothrow) Paths[size_t(n) + 1]);
   if (!ps) return sys_fail(P_ATOMIC, 4, ENOMEM);
@@ -239,8 +240,12 @@ int File_Write_Atomic_Group(const char* dir, const FileImage* files, int n) {
   // place, so that a failed rename can put the group back as it was.
   for (int i = 0; i < n && !err; ++i) {
     unlink(ps[i].old);
+    struct stat st;
+    ps[i].existed = lstat(ps[i].path, &st) == 0;
+    if (!ps[i].existed) continue;
     if (link(ps[i].path, ps[i].old) == 0) ps[i].had_old = true;
-    else if (errno != ENOENT) err = errno;
+    else if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) err = errno;
+    // (a file system without hard links: replaced without the way back)
   }
   int renamed = 0;
   for (; !err && renamed < n; ++renamed)
@@ -248,7 +253,7 @@ int File_Write_Atomic_Group(const char* dir, const FileImage* files, int n) {
   if (err) {
     for (int i = 0; i < renamed; ++i) {
       if (ps[i].had_old) rename(ps[i].old, ps[i].path);
-      else unlink(ps[i].path);
+      else if (!ps[i].existed) unlink(ps[i].path);
     }
     for (int i = 0; i < n; ++i) {
       unlink(ps[i].tmp);

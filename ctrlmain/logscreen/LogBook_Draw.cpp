@@ -455,12 +455,52 @@ const char* title_of(uint32_t sub, const LogScreenState* s) {
   }
 }
 
+// Area B on the prefix-database screens: the map-list prefixes at their
+// entities' places on the world map's grid (800 x 260), marked ones filled,
+// and the highlighted database entry as a cross.
+void draw_map_b(const Pen& pen, LogScreenShared& sh, uint32_t sub) {
+  const ScreenAreaCtx& c = pen.c;
+  const int x0 = 8, y0 = 6, w = c.w - 24, h = c.h - 14;
+  pen.color(c.trace);
+  XDrawRectangle(c.dpy, c.pix, c.gc, x0, y0, unsigned(w), unsigned(h));
+  XDrawLine(c.dpy, c.pix, c.gc, x0, y0 + h / 2, x0 + w, y0 + h / 2);  // equator
+  for (int i = 1; i < 8; ++i) XDrawPoint(c.dpy, c.pix, c.gc, x0 + w * i / 8, y0 + h / 2 - 1);
+  auto at = [&](uint16_t gx, uint16_t gy, int* x, int* y) {
+    *x = x0 + int(std::min<uint16_t>(gx, 799)) * w / 800;
+    *y = y0 + int(std::min<uint16_t>(gy, 259)) * h / 260;
+  };
+  for (size_t i = 0; i < sh.mapsel.e.size(); ++i) {
+    const zb410q_mapsel_rec& r = sh.mapsel.e[i];
+    int x, y;
+    at(r.siEntity_GridPos_X, r.siEntity_GridPos_Y, &x, &y);
+    const bool marked = r.ucMark == MAPSEL_MARKED;
+    const bool hi = sub == LSUB_MAPSEL && i == sh.mapsel.cursor;
+    pen.color(marked ? pen.warn : c.fg);
+    if (marked) XFillArc(c.dpy, c.pix, c.gc, x - 4, y - 4, 9, 9, 0, 360 * 64);
+    else XDrawArc(c.dpy, c.pix, c.gc, x - 4, y - 4, 9, 9, 0, 360 * 64);
+    pen.text(std::min(x + 7, c.w - 50), std::max(y + 5, 16), r.ucPrefix, hi ? c.accent : marked ? pen.warn : c.fg);
+  }
+  if (sub != LSUB_MAPSEL && sh.db.cursor < sh.db.list.size()) {
+    const entity_data& e = sh.db.list[sh.db.cursor].stEntity;
+    int x, y;
+    at(e.siEntity_GridPos_X, e.siEntity_GridPos_Y, &x, &y);
+    pen.color(c.accent);
+    XDrawLine(c.dpy, c.pix, c.gc, x - 6, y, x + 6, y);
+    XDrawLine(c.dpy, c.pix, c.gc, x, y - 6, x, y + 6);
+  }
+  char b[48];
+  snprintf(b, sizeof b, "MAP LIST %u", unsigned(sh.mapsel.e.size()));
+  pen.text(x0 + 6, y0 + 16, b, c.trace);
+}
+
 }  // namespace
 
-void LogScreen_DrawB(const ScreenAreaCtx& c, const IndPicture&, LogScreenShared& sh) {
+void LogScreen_DrawB(const ScreenAreaCtx& c, const IndPicture& p, LogScreenShared& sh) {
   Pen pen{c, IndMyColorGet(c.dpy, "orange red")};
   const LogScreenState* s = sh.session.st.get();
   Screen_PaintTitle(c, "");
+  const uint32_t sub = LogScreen_Sub(p.bScreenMode);
+  if (sub == LSUB_MAP || sub == LSUB_DBEDIT || sub == LSUB_MAPSEL) return draw_map_b(pen, sh, sub);
   const uint8_t st = s->ctrl.ucEntryStep;
   const bool list = s->view == LV_LIST || s->view == LV_DUPL;
   char b[48];

@@ -170,6 +170,30 @@ TEST_F(SettingsFixture, ResetDeletesLogsAndWritesFreshSettings) {
   EXPECT_EQ(memcmp(u.cTident, "USER", 5), 0);
 }
 
+// A group of files is replaced as one: when the last of them cannot be put
+// in place (its name is a folder that is not empty), the ones already
+// renamed are put back, a file that did not exist is gone again, and no
+// temporary or kept-aside file is left.
+TEST_F(SettingsFixture, AtomicGroupAllOrNothing) {
+  testutil::WriteFile(wd / "a", "old a");
+  ASSERT_EQ(mkdir((wd / "c").c_str(), 0755), 0);
+  testutil::WriteFile(wd / "c/keep", "old c");
+  const FileImage bad[] = {{"a", "new a", 5}, {"b", "new b", 5}, {"c", "new c", 5}};
+  EXPECT_EQ(File_Write_Atomic_Group(wd.c_str(), bad, 3), 1);
+  EXPECT_EQ(ReadFile(wd / "a"), "old a");
+  EXPECT_NE(access((wd / "b").c_str(), F_OK), 0);
+  EXPECT_EQ(ReadFile(wd / "c/keep"), "old c");
+  for (const char* f : {"a", "b", "c"})
+    for (const char* kind : {".tmp", ".old"})
+      EXPECT_NE(access((wd / ("." + std::string(f) + kind + std::to_string(getpid()))).c_str(), F_OK), 0)
+          << f << kind;
+  const FileImage good[] = {{"a", "new a", 5}, {"b", "new b", 5}};
+  ASSERT_EQ(File_Write_Atomic_Group(wd.c_str(), good, 2), 0);
+  EXPECT_EQ(ReadFile(wd / "a"), "new a");
+  EXPECT_EQ(ReadFile(wd / "b"), "new b");
+  EXPECT_NE(access((wd / (".a.old" + std::to_string(getpid()))).c_str(), F_OK), 0);
+}
+
 TEST_F(SettingsFixture, AtomicWriteThatCannotReplaceLeavesNoTraces) {
   // The rename cannot put a file over a folder that is not empty (not even
   // for root): the write fails, the target is untouched and no temporary

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The logbook end to end: a unit against radiosim (scenario logbook.txt) on
 # the X display; QSOs typed by synthetic X key events into the panel.
-#  1. three QSOs (the third a duplicate: the list opens, Return logs it
-#     anyway), then CtrlMain killed with SIGKILL: LogBookInit.ini holds all
-#     three.
+#  1. three QSOs (the second's prefix taken from the prefix list, the third
+#     a duplicate: the list opens, Return logs it anyway), then CtrlMain
+#     killed with SIGKILL: LogBookInit.ini holds all three.
 #  2. a fresh start reads them back; one is edited, one deleted (Ctrl+Delete,
 #     Return), the log saved to the card as ADIF under a typed name without
 #     extension, loaded again (after the question), and both the card file and
@@ -48,7 +48,9 @@ wait_mode 02590000
 go 00
 wait_mode 01f50000
 keys w1aw '{Return}' '{Return}' '{Return}' '{Return}' first '{Return}'
-keys k1abc '{Return}' '{Return}' '{Return}' '{Return}' second '{Return}'
+# The second through the prefix list: Control+P lists the entries of the
+# proposed prefix (K), Down and Return take the second (K0).
+keys k1abc '{Return}' '{C-p}' '{Down}' '{Return}' '{Return}' '{Return}' '{Return}' second '{Return}'
 # The duplicate: the first Return opens the list, the second logs it.
 keys w1aw '{Return}' '{Return}' '{Return}' '{Return}' '{Return}' third '{Return}'
 [ -n "$(ini)" ] || fail "no LogBookInit.ini"
@@ -57,6 +59,8 @@ kill -KILL "$(cat "$WD/run/CtrlMain.pid")"
 sleep 0.5
 [ "$(ini_count)" = 3 ] || fail "after SIGKILL the ini holds $(ini_count) QSOs"
 [ "$(calls W1AW "$(ini)")" = 2 ] || fail "W1AW not twice in the ini"
+pfx=$(dd if="$(ini)" bs=1 skip=$((29 + 228 + 35)) count=2 2>/dev/null)
+[ "$pfx" = K0 ] || fail "the QSO through the prefix list has prefix '$pfx', want K0"
 echo "phase 1: three QSOs kept across SIGKILL"
 
 # Phase 2: start again on the same working directory.
@@ -123,6 +127,11 @@ wait_mode 01f50001
 go 13
 wait_mode 01f5000b
 go 14
+wait_mode 01f50001
+keys w1aw
+go 15
+wait_mode 01f5000c
+go 16
 echo "phase 2: edit, delete, save as ADIF and reload kept the log"
 wait "$SIM" || true
 SIM=

@@ -190,6 +190,27 @@ TEST(DbEditor, RefusedFormsChangeNothing) {
   EXPECT_FALSE(e.dirty);
 }
 
+// Names longer than the joined entry keeps (country 30 characters, entity
+// 33) survive an edit of another field: no refusal, no rename.
+TEST(DbEditor, LongNamesKeptThroughAnEdit) {
+  Db db;
+  Image<country_tbl> co(REF_COUNTRY);
+  put(co.t()->stData[0].ucCountry_name, 36, "The Long Named Country Of The East");  // 34
+  co.t()->bNum = 1;
+  ASSERT_EQ(0, Country_File_Write(db.c_str(), co.buf.data()));
+  LogDbEdit e;
+  ASSERT_EQ(0, LogDb_Load(&e, db.c_str()));
+  sidecar::copy_field(e.list[0].stEntity.cEntity_Name, 34, "An Entity Name Of 33 Characters X");
+  e.cursor = 0;
+  ASSERT_TRUE(LogDb_FormOverwrite(&e));
+  Set(&e, DF_ITUZ, "44");
+  ASSERT_TRUE(LogDb_FormApply(&e)) << e.msg;
+  EXPECT_EQ(0, e.list[0].stPrefix.usCountry_NoOffset);
+  EXPECT_EQ(1, e.list[0].stPrefix.usCity_NoOffset);
+  EXPECT_STREQ("An Entity Name Of 33 Characters X", e.list[0].stEntity.cEntity_Name);
+  EXPECT_EQ(0, e.list[0].iEntityIdx);
+}
+
 // The prefix file (980,500 bytes) cannot be written past the file-size limit
 // of the saving process; the smaller tables could.  None of the five may change.
 TEST(DbEditor, FailedSaveLeavesEveryOldTable) {

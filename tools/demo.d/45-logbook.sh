@@ -2,7 +2,7 @@
 # Logbook: a unit with radiosim on the logbook (tools/radiosim/scenarios/
 # logbook.txt), entry type 1, CSV files; QSOs typed by synthetic key events (xkeys):
 # the entry with a QSO being typed, the prefix selection list, the duplicate
-# list, the file screen and the summary.
+# list, the file screen, the summary and the check screen.
 set -euo pipefail
 . "$ROOT/tools/unit_lib.sh"
 XK="$BUILD/tools/xkeys/xkeys"
@@ -51,6 +51,12 @@ wait_mode 01f5000b
 keys '{Tab}' '{Right}' '{Return}'
 shot logbook-05-summary
 go 14
+wait_mode 01f50001
+keys w1aw
+go 15
+wait_mode 01f5000c
+shot logbook-06-check
+go 16
 wait "$SIM" || true
 SIM=
 unit_stop || true

@@ -23,7 +23,7 @@ struct Def {
   uint8_t max;
   uint32_t attr;
 };
-constexpr Def kDefs[DF_COUNT] = {{6, kCall}, {2, kDigits}, {2, kDigits}, {30, kText},
+constexpr Def kDefs[DF_COUNT] = {{6, kCall}, {2, kDigits}, {2, kDigits}, {33, kText},
                                  {5, kDigits}, {5, kDigits}, {20, kText}, {30, kText}};
 
 char* text(input_screen_info& f, int i) { return f.arrow[0].field[i].pcEditString; }
@@ -50,8 +50,12 @@ std::string trimmed(input_screen_info& f, int i) {
   if (a == std::string::npos) return "";
   return s.substr(a, s.find_last_not_of(' ') - a + 1);
 }
-bool same_name(const char* field, size_t n, const std::string& s) {
-  return strnlen(field, n) == s.size() && strncasecmp(field, s.c_str(), s.size()) == 0;
+// A table name equal to the typed one (case ignored); a typed name as long
+// as the joined entry keeps (cut) also matches the names it begins.
+bool same_name(const char* field, size_t n, const std::string& s, size_t cut = 0) {
+  const size_t len = strnlen(field, n);
+  if (len != s.size() && !(cut && s.size() >= cut && len > s.size())) return false;
+  return strncasecmp(field, s.c_str(), s.size()) == 0;
 }
 
 void open_form(LogDbEdit* e) {
@@ -153,12 +157,23 @@ bool LogDb_FormApply(LogDbEdit* e) {
   // Country and city by name.
   const std::string country = trimmed(e->form, DF_COUNTRY), city = trimmed(e->form, DF_CITY);
   uint16_t ci = COUNTRY_NONE, ki = 0;
-  if (!country.empty()) {
+  auto shown = [](const char* f, size_t n) {
+    std::string v(f, strnlen(f, n));
+    const size_t a = v.find_first_not_of(' ');
+    return a == std::string::npos ? std::string() : v.substr(a, v.find_last_not_of(' ') - a + 1);
+  };
+  if (!fresh && country == shown(r.ucCountry_name, sizeof r.ucCountry_name) &&
+      city == shown(r.ucCity_name, sizeof r.ucCity_name)) {
+    // Unchanged: the entry keeps its own country and city, whatever their
+    // whole names (the form shows them cut).
+    ci = r.stPrefix.usCountry_NoOffset;
+    ki = r.stPrefix.usCity_NoOffset;
+  } else if (!country.empty()) {
     const country_tbl* ct = e->tables.country.get();
     const int cn = ct ? (ct->bNum < 0 ? 0 : ct->bNum > COUNTRY_MAX ? COUNTRY_MAX : ct->bNum) : 0;
     int found = -1;
     for (int i = 0; i < cn && found < 0; ++i)
-      if (same_name(ct->stData[i].ucCountry_name, 36, country)) found = i;
+      if (same_name(ct->stData[i].ucCountry_name, 36, country, sizeof r.ucCountry_name - 1)) found = i;
     if (found < 0) return refuse(e, "UNKNOWN COUNTRY");
     ci = uint16_t(found);
     if (!city.empty()) {
@@ -168,7 +183,7 @@ bool LogDb_FormApply(LogDbEdit* e) {
         const country_vs_city_data& blk = kt->stData[found];
         const int kn = blk.ucCityNum > CITY_MAX ? CITY_MAX : blk.ucCityNum;
         for (int k = 0; k < kn && kfound < 0; ++k)
-          if (same_name(blk.stCity[k].ucCity_name, 36, city)) kfound = k;
+          if (same_name(blk.stCity[k].ucCity_name, 36, city, sizeof r.ucCity_name - 1)) kfound = k;
       }
       if (kfound < 0) return refuse(e, "UNKNOWN CITY");
       ki = uint16_t(kfound);
