@@ -364,7 +364,8 @@ void target(const ScreenAreaCtx& c, const RotState* s, double slat, double slon,
 }
 
 // Direction (orange, red2 over-turned) and speed in large figures, right
-// aligned on x_dir / x_speed plus four digit widths.
+// aligned on x_dir / x_speed plus four digit widths; the "%" at x_pct, or
+// after the figures where they reach further.
 void figures(const ScreenAreaCtx& c, const RotState* s, const zb410q_rotator_data& r, int x_dir, int x_speed,
              int x_pct, int y) {
   char t[16];
@@ -376,8 +377,9 @@ void figures(const ScreenAreaCtx& c, const RotState* s, const zb410q_rotator_dat
   }
   if (r.ucSpeed <= 100) {
     snprintf(t, sizeof t, "%d", r.ucSpeed);
-    text(c, s->big, s->col.text, x_speed + 4 * digit, y, t, true);
-    text(c, s->mid, s->col.text, x_pct, y, "%");
+    const int right = x_speed + 4 * digit;
+    text(c, s->big, s->col.text, right, y, t, true);
+    text(c, s->mid, s->col.text, x_pct > right + 3 ? x_pct : right + 3, y, "%");
   }
 }
 
