@@ -2,7 +2,8 @@
 // bit-reversal tables, the radix-2 complex FFT (decimation in frequency,
 // output in bit-reversed order), the real-input transform and the mapping of
 // the 1024 bins of a 2048-sample block onto the 180 display columns in dB.
-// Pure: no allocation here; callers own every buffer.
+// Pure; callers own every buffer.  The transform allocates nothing per call
+// (its twiddle plans are made once, at the first call: AfFftPasses.h).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +28,7 @@ void setup_wtbl(double* table, int n);
 // Bit-reversed index of every position 0..n-1 (n a power of two).
 void setup_btbl(int32_t* table, int n);
 // In place on n complex values; table built by setup_wtbl for 2n points.
+// n is a power of two up to 4096; any other n leaves the data as it is.
 void fft_f(double* data, int n, const double* table);
 // |m|/2 complex values made of m real samples (even: real, odd: imaginary).
 void rfft(double* data, int m, const double* table);

@@ -33,7 +33,7 @@ typedef double V4 __attribute__((vector_size(32)));
 
 // The helpers below are always inlined, so no vector crosses a call and the
 // calling convention of builds without AVX does not matter.
-#if defined(__GNUC__) && !defined(__clang__)
+#if defined(__GNUC__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
