@@ -188,9 +188,19 @@ constexpr int kMaxReadsPerWake = 64;  // 16 KB: the receive buffer
 bool drain_port(SioCutter* cutter, RecvSink* sink, RecvPort* port, sdebug_tbl* trace, bool hup,
                 int64_t at_most) {
   uint8_t chunk[SIO_READ_CHUNK];
+  // Time this thread spends away from the port between two reads of one turn
+  // (handing frames on over the X connection, or not running at all) is not
+  // the radio's either.
+  int64_t prev_read_us = -1;
+  auto away = [cutter](int64_t from_us, int64_t to_us) {
+    if (from_us >= 0 && to_us - from_us > kLateUs) cutter->Postpone((to_us - from_us) / 1000);
+  };
   for (int i = 0; i < kMaxReadsPerWake && stSiotbl.fd >= 0; ++i) {
     ssize_t n = read(stSiotbl.fd, chunk, sizeof chunk);
-    int64_t now = Mono_Ms();
+    const int64_t read_us = Mono_Us();
+    away(prev_read_us, read_us);
+    prev_read_us = read_us;
+    int64_t now = read_us / 1000;
     if (at_most >= 0) now = std::min(now, at_most);
     if (n > 0) {
       const char* what = nullptr;
@@ -202,7 +212,10 @@ bool drain_port(SioCutter* cutter, RecvSink* sink, RecvPort* port, sdebug_tbl* t
       }
       sink->now = now;
       cutter->Feed(chunk, int(n), now, *sink, line);
-      if (n < ssize_t(sizeof chunk)) return true;
+      if (n < ssize_t(sizeof chunk)) {
+        away(read_us, Mono_Us());
+        return true;
+      }
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
