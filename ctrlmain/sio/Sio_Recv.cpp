@@ -85,6 +85,7 @@ class RecvSink : public SioCutterSink {
     }
     if (send_main(dpy_, EV_RECV_IND, dat) != 0)
       Log_Sw(TID_SIO_RECV, SIO_POS_RECV, 2, 1, LOG_ID_FOLLOW, "recv ind", &stSioRecv_Log);
+    ++frames;
   }
 
   void Sio_Fault(SioFault f, uint8_t a, uint8_t b) override {
@@ -113,6 +114,7 @@ class RecvSink : public SioCutterSink {
   }
 
   int64_t now = 0;  // time of the bytes being fed
+  uint64_t frames = 0;  // complete frames handed on
 
  private:
   void flush() {
@@ -143,12 +145,14 @@ bool read_record(int fd, zb410q_event* ev) {
 // frame being received, the loop leaves the port alone for the line time of
 // the bytes still missing (115200 baud, 10 bits a byte) plus a little slack,
 // then takes everything that arrived in one go.  The time-outs keep their
-// meaning: such a wait only starts on a wake-up by the port itself (the bytes
-// at its start have just arrived), ends kGuardUs before the earliest time-out
-// the cutter has armed, and is never followed by another one without a
-// wake-up by the port in between; from its end to the time-out every byte is
-// taken as it comes, so a frame complete in the port before its time-out is
-// never dropped, and one that is not is.  Bytes are stamped with the time they
+// meaning: such a wait only starts when bytes have just arrived (a wake-up by
+// the port itself, or the end of a wait that completed a frame with the next
+// one's head behind it), ends kGuardUs before the earliest time-out the
+// cutter has armed, and is never followed by another one for the same frame
+// without a wake-up by the port in between; from its end to the time-out every
+// byte is taken as it comes, so a frame complete in the port before its
+// time-out is never dropped, and one that is not is.  On a stream of frames
+// back to back that is one wake-up per frame.  Bytes are stamped with the time they
 // are read, as always, except that those found at the end of a wait count as
 // read at its planned end (a late wake-up of this thread must not make them
 // late).  When the radio keeps the line rate that is at most the slack after
@@ -184,9 +188,19 @@ constexpr int kMaxReadsPerWake = 64;  // 16 KB: the receive buffer
 bool drain_port(SioCutter* cutter, RecvSink* sink, RecvPort* port, sdebug_tbl* trace, bool hup,
                 int64_t at_most) {
   uint8_t chunk[SIO_READ_CHUNK];
+  // Time this thread spends away from the port between two reads of one turn
+  // (handing frames on over the X connection, or not running at all) is not
+  // the radio's either.
+  int64_t prev_read_us = -1;
+  auto away = [cutter](int64_t from_us, int64_t to_us) {
+    if (from_us >= 0 && to_us - from_us > kLateUs) cutter->Postpone((to_us - from_us) / 1000);
+  };
   for (int i = 0; i < kMaxReadsPerWake && stSiotbl.fd >= 0; ++i) {
     ssize_t n = read(stSiotbl.fd, chunk, sizeof chunk);
-    int64_t now = Mono_Ms();
+    const int64_t read_us = Mono_Us();
+    away(prev_read_us, read_us);
+    prev_read_us = read_us;
+    int64_t now = read_us / 1000;
     if (at_most >= 0) now = std::min(now, at_most);
     if (n > 0) {
       const char* what = nullptr;
@@ -198,7 +212,10 @@ bool drain_port(SioCutter* cutter, RecvSink* sink, RecvPort* port, sdebug_tbl* t
       }
       sink->now = now;
       cutter->Feed(chunk, int(n), now, *sink, line);
-      if (n < ssize_t(sizeof chunk)) return true;
+      if (n < ssize_t(sizeof chunk)) {
+        away(read_us, Mono_Us());
+        return true;
+      }
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -262,7 +279,12 @@ void Sio_R_MainLoop(Display* dpy, sdebug_tbl* trace) {
         bool hup = (ev & (POLLHUP | POLLERR | POLLNVAL)) != 0;
         int64_t at_most = batch_done && !late ? batch_until_us / 1000 : -1;
         batch_until_us = -1;
-        if (drain_port(cutter.get(), &sink, &port, trace, hup, at_most) && woke)
+        const uint64_t frames_before = sink.frames;
+        // A frame completed at the end of a wait, with the next one's head
+        // behind it, is as good a sign of flowing bytes as a wake-up by the
+        // port: the next frame is waited for in one go too.
+        if (drain_port(cutter.get(), &sink, &port, trace, hup, at_most) &&
+            (woke || sink.frames != frames_before))
           batch_until_us = batch_end(*cutter, Mono_Us());
       }
     }

@@ -5,6 +5,7 @@
 
 #include <time.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -35,6 +36,26 @@ constexpr uint8_t TIMER_ID_TICK = 0x00, TIMER_ATTR_TICK = 0x80;
 constexpr int32_t TICK_US = 1000000;
 constexpr int POPUP_X = 585, POPUP_Y = 21, POPUP_W = 215, POPUP_H = 75;
 constexpr uint8_t POPUP_FROM_IMPORT = 1, POPUP_FROM_CAPTURE = 2;
+
+// The fields of the picture the strip is drawn from: mode word and key-bar
+// flag, each receiver's settings (not its scope trace), the clock and
+// rotator data, and the decoded status.
+constexpr size_t RX_HEAD = offsetof(scope_data_tbl, stSpAnaScanDat);
+constexpr size_t STRIP_KEY_SIZE = sizeof(uint32_t) + 1 + 2 * RX_HEAD + sizeof(Datatbl_Irrelebant_Band) +
+                                  sizeof(zb410q_rotator_data) + sizeof(IndDecoded);
+void strip_key(const IndPicture& p, uint8_t out[STRIP_KEY_SIZE]) {
+  uint8_t* o = out;
+  auto put = [&o](const void* src, size_t n) {
+    memcpy(o, src, n);
+    o += n;
+  };
+  put(&p.bScreenMode, sizeof p.bScreenMode);
+  put(&p.ucFuncDispFlag, 1);
+  for (const scope_data_tbl& r : p.dat.stDatTbl_DistancBand) put(&r, RX_HEAD);
+  put(&p.dat.stDatTbl_IrrelevantBand, sizeof p.dat.stDatTbl_IrrelevantBand);
+  put(&p.dat.stDatTbl_Rotator, sizeof p.dat.stDatTbl_Rotator);
+  put(&p.dec, sizeof p.dec);
+}
 
 std::atomic<uint32_t> g_gps_sentences{0};
 std::atomic<bool> g_gps_position{false};
@@ -73,6 +94,11 @@ struct StatusAreaCtl {
   char pop_lines[3][32] = {};
   int pop_n = 0;
   int scheme = 0;
+  // What the pixmap shows: the picture's fields the strip draws from and the
+  // clock view, so that a redraw with nothing changed paints nothing.
+  bool painted = false;
+  uint8_t shown_pic[STRIP_KEY_SIZE] = {};
+  StatusClockView shown_view;
 };
 
 namespace {
@@ -252,7 +278,21 @@ void StatusAreaA_Redraw(StatusAreaCtl* c, Display* dpy, const IndPicture& p) {
   const int s = Status_Scheme(p.dec.ucColorMode);
   if (s < 0) return;
   c->scheme = s;
-  StatusArea_Paint(dpy, c->pix, c->res, p, c->view);
+  // The radio repeats its status several times a second; most repeats
+  // change nothing the strip shows.  Only what changed is painted: all of
+  // it, the clock alone (as the tick does), or nothing.
+  uint8_t key[STRIP_KEY_SIZE];
+  strip_key(p, key);
+  const bool same_pic = c->painted && memcmp(key, c->shown_pic, sizeof key) == 0;
+  const bool same_view = c->painted && memcmp(&c->view, &c->shown_view, sizeof c->view) == 0;
+  if (!same_pic) {
+    StatusArea_Paint(dpy, c->pix, c->res, p, c->view);
+    memcpy(c->shown_pic, key, sizeof key);
+  } else if (!same_view) {
+    StatusArea_PaintClock(dpy, c->pix, c->res, p, c->view);
+  }
+  memcpy(&c->shown_view, &c->view, sizeof c->view);
+  c->painted = true;
   copy_region(c, dpy, 0, STATUS_W);
   popup_ctl(c, dpy, false);
 }
@@ -288,6 +328,7 @@ void StatusAreaA_Tick(StatusAreaCtl* c, Display* dpy, const IndPicture& p) {
     c->scheme = s;
     StatusArea_PaintClock(dpy, c->pix, c->res, p, c->view);
     copy_region(c, dpy, CLOCK_X, CLOCK_W);
+    memcpy(&c->shown_view, &c->view, sizeof c->view);
   }
   forward_tick(dpy, p.bScreenMode,
                (r.fire != TIMER_FIRE_NONE && (p.bScreenMode & SCREEN_MASK) == 0x02590800u) ? unsigned(TICK_TO_C) : 0u);

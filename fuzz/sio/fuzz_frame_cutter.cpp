@@ -1,5 +1,7 @@
 // Feeds the frame cutter arbitrary reads at arbitrary times.  Input layout:
-// repeated records of [len byte][time step byte][flags byte][len bytes].
+// repeated records of [len byte][time step byte][flags byte][len bytes]; flag
+// bit 0: a line error with the read, bit 1: the receiver was kept away from
+// the port for the time step.
 // Checks: every delivered frame has a good checksum and a length the command
 // table allows (memory blocks at most 2360 bytes); the cutter never holds
 // more than its buffer, nor waits for a frame past its time-out.
@@ -33,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t len = data[i];
     now += data[i + 1];
     bool line = data[i + 2] & 1;
+    if (data[i + 2] & 2) cut->Postpone(data[i + 1]);
     i += 3;
     if (len > size - i) len = size - i;
     cut->Feed(data + i, int(len), now, sink, line);

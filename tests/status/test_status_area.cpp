@@ -1,5 +1,6 @@
 // The status strip on the test run's X server: the clocks drawn under two
-// host time zones give the same pixels, the two colour schemes differ, the
+// host time zones give the same pixels, the two colour schemes differ, a
+// redraw paints only what changed and still equals a full painting, the
 // import pop-up stays five ticks, and screen captures go to the card.
 #include <gtest/gtest.h>
 // (before the X headers, which define None and Bool)
@@ -156,6 +157,78 @@ TEST_F(StatusX, ImportPopupShownFiveTicksWithDistinctResults) {
   }
   EXPECT_EQ(5, ticks);
   EXPECT_EQ(0, ucAreaA_AutoUpdateSts.load());
+  StatusAreaA_Term(c, dpy_);
+  g_status_clock.store(nullptr);
+}
+
+namespace {
+int64_t g_step_now = kNow;
+int64_t step_now() { return g_step_now; }
+}  // namespace
+
+// The radio repeats its status frame several times a second.  Whatever
+// sequence of status frames and clock seconds comes, the strip's pixmap must
+// equal a full painting of the latest inputs, and a repeat that changes
+// nothing must not paint the strip again (a handful of requests, not the
+// hundred-odd of a full painting).
+TEST_F(StatusX, RedrawPaintsWhatChangedAndTheResultEqualsAFullPainting) {
+  TempDir wd{"status_dirty"};
+  testutil::ChDir cd{wd.path()};
+  g_status_clock.store(step_now);
+  StatusAreaCtl* c = StatusAreaA_Init(dpy_, win_, pix_, 3);
+  const StatusClockView v0 = View();
+  StatusAreaA_Settings(c, v0.local, v0.second, v0.timer);
+  StatusRes ref_res;
+  ASSERT_TRUE(StatusArea_Init(dpy_, win_, 0, 0, 0, &ref_res));
+  const Pixmap ref = XCreatePixmap(dpy_, win_, STATUS_W, STATUS_H, unsigned(DefaultDepth(dpy_, DefaultScreen(dpy_))));
+  struct Step {
+    const char* name;
+    uint8_t colour;
+    uint8_t vfo2;     // third BCD byte of the main frequency
+    uint8_t rx_tx;    // main receiver transmitting
+    int64_t dt;       // seconds after kNow
+    bool paints;      // the strip is painted (in full or its clock)
+  };
+  const Step steps[] = {
+      {"first frame", 1, 0x40, 0, 0, true},
+      {"repeat", 1, 0x40, 0, 0, false},
+      {"next second", 1, 0x40, 0, 1, true},
+      {"repeat in that second", 1, 0x40, 0, 1, false},
+      {"frequency moved", 1, 0x41, 0, 1, true},
+      {"transmitting", 1, 0x41, 1, 1, true},
+      {"other colour scheme", 3, 0x41, 1, 1, true},
+      {"same scheme, other colour mode", 4, 0x41, 1, 2, true},
+      {"repeat", 4, 0x41, 1, 2, false},
+      {"back to the first frame", 1, 0x40, 0, 2, true},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.name);
+    g_step_now = kNow + st.dt;
+    IndPicture p = Picture(st.colour);
+    p.dat.stDatTbl_DistancBand[0].ucVfo[2] = st.vfo2;
+    p.dat.stDatTbl_DistancBand[0].ucRxTxStat = st.rx_tx;
+    // The scope trace changes with every frame; the strip does not show it.
+    p.dat.stDatTbl_DistancBand[0].stSpAnaScanDat.ucLevel[7] = uint8_t(st.dt * 3 + st.vfo2);
+    const unsigned long before = XNextRequest(dpy_);
+    StatusAreaA_Redraw(c, dpy_, p);
+    const unsigned long requests = XNextRequest(dpy_) - before;
+    if (st.paints) EXPECT_GT(requests, 10u);
+    else EXPECT_LT(requests, 8u);
+    StatusClockView v = v0;
+    v.now = g_step_now;
+    StatusArea_Paint(dpy_, ref, ref_res, p, v);
+    XImage* a = XGetImage(dpy_, pix_, 0, 0, STATUS_W, STATUS_H, AllPlanes, ZPixmap);
+    XImage* b = XGetImage(dpy_, ref, 0, 0, STATUS_W, STATUS_H, AllPlanes, ZPixmap);
+    ASSERT_TRUE(a && b);
+    int differ = 0;
+    for (int y = 0; y < STATUS_H; ++y)
+      for (int x = 0; x < STATUS_W; ++x) differ += XGetPixel(a, x, y) != XGetPixel(b, x, y);
+    EXPECT_EQ(0, differ);
+    XDestroyImage(a);
+    XDestroyImage(b);
+  }
+  XFreePixmap(dpy_, ref);
+  StatusArea_Term(dpy_, &ref_res);
   StatusAreaA_Term(c, dpy_);
   g_status_clock.store(nullptr);
 }
