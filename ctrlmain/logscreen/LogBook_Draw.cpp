@@ -332,13 +332,16 @@ void draw_check(const Pen& pen, const LogScreenState* s) {
     pen.text(kX[7], y, b, col);
     if (hi) {
       pen.color(pen.c.accent);
-      XDrawRectangle(pen.c.dpy, pen.c.pix, pen.c.gc, kX[s->check_col] - 3, y - 15, unsigned(kW[s->check_col]), kRowH - 1);
+      XDrawRectangle(pen.c.dpy, pen.c.pix, pen.c.gc, kX[s->check_col] - 3, y - 15, unsigned(kW[s->check_col]),
+                     kRowH - 1);
     }
   }
   char b[80];
   if (!s->check_call[0]) snprintf(b, sizeof b, "TYPE A CALL SIGN FIRST");
   else if (!n) snprintf(b, sizeof b, "%s: NOT IN THE LOGS", s->check_call);
-  else snprintf(b, sizeof b, "%s: %u QSO%s  ITEM COPIES THE COLUMN, RECORD THE STATION", s->check_call, n, n == 1 ? "" : "S");
+  else
+    snprintf(b, sizeof b, "%s: %u QSO%s  ITEM COPIES THE COLUMN, RECORD THE STATION", s->check_call, n,
+             n == 1 ? "" : "S");
   pen.text(10, 246, b, n ? pen.c.fg : pen.warn);
 }
 
@@ -432,7 +435,8 @@ void draw_mapsel(const Pen& pen, LogScreenShared& sh) {
     str(b, 24, r.ucCountry, sizeof r.ucCountry);
     pen.text(x[6], y, b, col);
   }
-  pen.text(10, 246, n ? "MARK TOGGLES THE HIGHLIGHTED PREFIX ON THE MAP" : "THE MAP LIST IS EMPTY: ADD PREFIXES FROM THE LOG",
+  pen.text(10, 246,
+           n ? "MARK TOGGLES THE HIGHLIGHTED PREFIX ON THE MAP" : "THE MAP LIST IS EMPTY: ADD PREFIXES FROM THE LOG",
            pen.c.fg);
 }
 
