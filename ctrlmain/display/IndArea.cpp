@@ -257,20 +257,29 @@ void* area_main(int area) {
   Area a;
   const uint8_t tid = Ind_Area_Tid(area);
   if (!area_open(a, area, Window(g_ind.win[AREA_FULL].load()))) return reinterpret_cast<void*>(1);
+  if (auto hook = g_ind.open_hook.load()) hook(area);
   g_ind.win[area].store(a.win);
-  send_ind(a, EV_IDOL_IND);
-  if (a.status) kStatusStrip.reg(a.status, a.dpy);  // the 1-second tick
+  // IndMain may have been told to stop while this window was being made:
+  // its request could not be sent here, so the flag says it.
+  bool run = !g_ind.stop_req[area].load();
+  if (run) {
+    send_ind(a, EV_IDOL_IND);
+    if (a.status) kStatusStrip.reg(a.status, a.dpy);  // the 1-second tick
+  }
 
   FloodCtl flood = a.d->flood;
   zb410q_event rec{};  // last event record
-  bool run = true;
   while (run) {
     XEvent xev;
     XNextEvent(a.dpy, &xev);
     if (xev.type == NoExpose || xev.type == GraphicsExpose) continue;
     const bool is_client = xev.type == ClientMessage;
     if (is_client && ApiClient_Event_Recv(&xev, reinterpret_cast<uint8_t*>(&rec))) continue;
-    const bool subject = a.d->flood_all || (xev.type != Expose && !(is_client && rec.ucSeq == 0xFF));
+    // The termination request is never dropped: a lost one would leave
+    // IndMain waiting for this thread's answer for ever.
+    const bool term = is_client && rec.ucSid == TID_IND && rec.ucEid == EV_TERM_REQ;
+    const bool subject =
+        !term && (a.d->flood_all || (xev.type != Expose && !(is_client && rec.ucSeq == 0xFF)));
     if (subject && !flood.Accept(XEventsQueued(a.dpy, QueuedAlready))) {
       g_ind.dropped[area].fetch_add(1);
       continue;
@@ -318,6 +327,7 @@ void* area_main(int area) {
     }
   }
   send_ind(a, EV_TERM_ANS);
+  g_ind.ended[area].store(true);
   g_ind.win[area].store(0);
   area_close(a);
   return reinterpret_cast<void*>(a.result);

@@ -95,12 +95,14 @@ void* IndFullScreen(void*) {
     Log_Sw(TID_FULLSCREEN, 0x60, 0x00, 0x01, LOG_ID_XLIB, "logo");
     result = 1;
   }
+  if (auto hook = g_ind.open_hook.load()) hook(AREA_FULL);
   g_ind.win[AREA_FULL].store(f.win);
   disp_off(f);
   XSync(f.dpy, False);
-  send_ind(f, EV_IDOL_IND);
+  // A stop requested while the window was being made (IndMain could not send it).
+  bool run = !g_ind.stop_req[AREA_FULL].load();
+  if (run) send_ind(f, EV_IDOL_IND);
 
-  bool run = true;
   while (run) {
     XEvent xev;
     XNextEvent(f.dpy, &xev);
@@ -128,6 +130,7 @@ void* IndFullScreen(void*) {
     }
   }
   send_ind(f, EV_TERM_ANS);
+  g_ind.ended[AREA_FULL].store(true);
   g_ind.win[AREA_FULL].store(0);
   XFreePixmap(f.dpy, f.pix);
   XFreePixmap(f.dpy, f.logo);
