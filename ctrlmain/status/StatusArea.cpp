@@ -104,10 +104,13 @@ void receiver(Pen& p, int rx, const scope_data_tbl& t, const IndDecoded& dec) {
     x += w + 4;
   }
   if (t.ucFast == 2) x += p.badge(x, 4, "FAST", SC_ACCENT, SC_FRAME) + 4;
-  if (t.ucAnt >= 1 && t.ucAnt <= 4 && x < ox + 230) {
+  // Antenna: in its place, or after the badges when they reach it; never
+  // under the lock icon.
+  if (t.ucAnt >= 1 && t.ucAnt <= 4 && p.r.label) {
     char a[8];
     snprintf(a, sizeof a, "ANT%u%s", t.ucAnt, t.ucRAnt == 2 ? "R" : "");
-    p.text(p.r.label, SC_LABEL, ox + 218, 18, a);
+    const int ax = x > ox + 218 ? x : ox + 218;
+    if (ax + XTextWidth(p.r.label, a, int(strlen(a))) <= ox + 262) p.text(p.r.label, SC_LABEL, ax, 18, a);
   }
   if (t.ucLockStat == 1) p.icon(ICON_LOCK, SC_WARN, ox + 264, 3);
 
