@@ -256,7 +256,12 @@ void area_close(Area& a) {
 void* area_main(int area) {
   Area a;
   const uint8_t tid = Ind_Area_Tid(area);
-  if (!area_open(a, area, Window(g_ind.win[AREA_FULL].load()))) return reinterpret_cast<void*>(1);
+  if (!area_open(a, area, Window(g_ind.win[AREA_FULL].load()))) {
+    // No connection, so no answer of its own: IndMain answers for it when
+    // it stops the area.
+    g_ind.ended[area].store(true);
+    return reinterpret_cast<void*>(1);
+  }
   if (auto hook = g_ind.open_hook.load()) hook(area);
   g_ind.win[area].store(a.win);
   // IndMain may have been told to stop while this window was being made:

@@ -75,6 +75,7 @@ void* IndFullScreen(void*) {
   f.dpy = XOpenDisplay(nullptr);
   if (!f.dpy) {
     Log_Sw(TID_FULLSCREEN, 0x60, 0x00, 0x00, LOG_ID_XLIB, "open");
+    g_ind.ended[AREA_FULL].store(true);  // IndMain answers for it when it stops
     return reinterpret_cast<void*>(1);
   }
   const int scr = DefaultScreen(f.dpy);

@@ -55,7 +55,8 @@ struct IndRuntime {
   std::atomic<bool> ind_stop{false};         // the controller's, for IndMain
   std::atomic<bool> stop_req[AREA_COUNT]{};  // IndMain's, for each drawing thread
   // Set by a drawing thread once it has answered a termination request (and
-  // before its window is withdrawn): a later request gets the answer again.
+  // before its window is withdrawn), or when it ended without a connection:
+  // a later request is answered for it by IndMain.
   std::atomic<bool> ended[AREA_COUNT]{};
 
   // Tests may hold a drawing thread after its window is made and before it
