@@ -14,6 +14,10 @@ extern zb410q_RingBuff* pstRecvRing;
 
 // Thread start routines (no argument).
 void* IndMain(void* arg);
+// The controller, before it sends the display manager its termination
+// request: the request also holds when IndMain's window is not known yet
+// (IndMain looks at it once its window is in the process directory).
+void IndMain_Stop_Request();
 void* Sio_Main(void* arg);
 
 // GPS task (started once the display manager has answered its status request).

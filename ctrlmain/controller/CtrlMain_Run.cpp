@@ -65,6 +65,9 @@ ctrl_prog g;  // one controller per process
 
 int port_send(void* ctx, uint8_t eid, uint8_t did, int slot, const uint8_t* dat16) {
   auto* p = static_cast<ctrl_prog*>(ctx);
+  // The display manager may not have its window yet (it is still starting):
+  // the request is noted where IndMain finds it once the window is there.
+  if (did == TID_IND && eid == EV_TERM_REQ) IndMain_Stop_Request();
   return Task_Send(&p->rt, slot, eid, did, dat16);
 }
 

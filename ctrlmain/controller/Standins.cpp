@@ -97,6 +97,9 @@ __attribute__((weak)) void* IndMain(void*) {
   return nullptr;
 }
 
+// The stand-in has its window before it reports: nothing to note.
+__attribute__((weak)) void IndMain_Stop_Request() {}
+
 __attribute__((weak)) void* Sio_Main(void*) {
   standin s;
   if (!standin_open(&s, WIN_SLOT_SIO)) {

@@ -292,21 +292,34 @@ void area_xevent(void* ctx, XEvent* xev) {
 void* area_main(int area) {
   Area a;
   const uint8_t tid = Ind_Area_Tid(area);
-  if (!area_open(a, area, Window(g_ind.win[AREA_FULL].load()))) return reinterpret_cast<void*>(1);
+  if (!area_open(a, area, Window(g_ind.win[AREA_FULL].load()))) {
+    // No connection, so no answer of its own: IndMain answers for it when
+    // it stops the area.
+    g_ind.ended[area].store(true);
+    return reinterpret_cast<void*>(1);
+  }
+  if (auto hook = g_ind.open_hook.load()) hook(area);
   g_ind.win[area].store(a.win);
-  send_ind(a, EV_IDOL_IND);
-  if (a.status) kStatusStrip.reg(a.status, a.dpy);  // the 1-second tick
+  // IndMain may have been told to stop while this window was being made:
+  // its request could not be sent here, so the flag says it.
+  bool run = !g_ind.stop_req[area].load();
+  if (run) {
+    send_ind(a, EV_IDOL_IND);
+    if (a.status) kStatusStrip.reg(a.status, a.dpy);  // the 1-second tick
+  }
 
   AreaLoop lp{&a, area, a.d->flood, {}};
   task_rt rt;
   Task_Init(&rt, tid, a.dpy, a.win, nullptr);
   rt.ctx = &lp;
   rt.on_xevent = area_xevent;
-  bool run = true;
   while (run) {
     zb410q_event& rec = lp.rec;
     if (Task_Next(&rt, &rec) != TASK_EVENT) continue;  // no timeout or tick is armed
-    const bool subject = a.d->flood_all || rec.ucSeq != 0xFF;
+    // The termination request is never dropped: a lost one would leave
+    // IndMain waiting for this thread's answer for ever.
+    const bool term = rec.ucSid == TID_IND && rec.ucEid == EV_TERM_REQ;
+    const bool subject = !term && (a.d->flood_all || rec.ucSeq != 0xFF);
     if (subject && !lp.flood.Accept(XEventsQueued(a.dpy, QueuedAlready))) {
       g_ind.dropped[area].fetch_add(1);
       continue;
@@ -339,6 +352,7 @@ void* area_main(int area) {
     }
   }
   send_ind(a, EV_TERM_ANS);
+  g_ind.ended[area].store(true);
   g_ind.win[area].store(0);
   area_close(a);
   return reinterpret_cast<void*>(a.result);

@@ -86,6 +86,7 @@ void* IndFullScreen(void*) {
   f.dpy = XOpenDisplay(nullptr);
   if (!f.dpy) {
     Log_Sw(TID_FULLSCREEN, 0x60, 0x00, 0x00, LOG_ID_XLIB, "open");
+    g_ind.ended[AREA_FULL].store(true);  // IndMain answers for it when it stops
     return reinterpret_cast<void*>(1);
   }
   const int scr = DefaultScreen(f.dpy);
@@ -106,16 +107,18 @@ void* IndFullScreen(void*) {
     Log_Sw(TID_FULLSCREEN, 0x60, 0x00, 0x01, LOG_ID_XLIB, "logo");
     result = 1;
   }
+  if (auto hook = g_ind.open_hook.load()) hook(AREA_FULL);
   g_ind.win[AREA_FULL].store(f.win);
   disp_off(f);
   XSync(f.dpy, False);
-  send_ind(f, EV_IDOL_IND);
+  // A stop requested while the window was being made (IndMain could not send it).
+  bool run = !g_ind.stop_req[AREA_FULL].load();
+  if (run) send_ind(f, EV_IDOL_IND);
 
   task_rt rt;
   Task_Init(&rt, TID_FULLSCREEN, f.dpy, f.win, nullptr);
   rt.ctx = &f;
   rt.on_xevent = full_xevent;
-  bool run = true;
   while (run) {
     zb410q_event ev;
     if (Task_Next(&rt, &ev) != TASK_EVENT || ev.ucSid != TID_IND) continue;
@@ -135,6 +138,7 @@ void* IndFullScreen(void*) {
     }
   }
   send_ind(f, EV_TERM_ANS);
+  g_ind.ended[AREA_FULL].store(true);
   g_ind.win[AREA_FULL].store(0);
   XFreePixmap(f.dpy, f.pix);
   XFreePixmap(f.dpy, f.logo);

@@ -38,6 +38,8 @@ int send_to(IndTask* t, unsigned long win, uint8_t eid, uint8_t did, const uint8
 }
 
 int wakeup(IndTask* t, int area) {
+  g_ind.stop_req[area].store(false);
+  g_ind.ended[area].store(false);
   if (pthread_create(&t->th[area], nullptr, kEntry[area], nullptr) != 0) {
     zb410q_log rec{};
     Log_Errno(TID_IND, 0x50, 0x11, uint8_t(area), errno, &rec);
@@ -50,9 +52,19 @@ int wakeup(IndTask* t, int area) {
   return 0;
 }
 
+// A thread still making its window has no window to send to: it finds the
+// flag once its window is published and stops before it reports idle.  A
+// thread that has already ended (on an earlier request) is answered for here,
+// so that the stop goes on.
 int term_req(IndTask* t, int area) {
   if (!t->started[area]) return 0;
-  return send_to(t, g_ind.win[area].load(), EV_TERM_REQ, Ind_Area_Tid(area));
+  g_ind.stop_req[area].store(true);
+  if (const unsigned long w = g_ind.win[area].load()) return send_to(t, w, EV_TERM_REQ, Ind_Area_Tid(area));
+  if (!g_ind.ended[area].load()) return 0;
+  uint8_t seq = 0, zero[16] = {};
+  if (ApiClient_Event_Send(t->dpy, t->win, EV_TERM_ANS, &seq, TID_IND, Ind_Area_Tid(area), zero))
+    return Log_Sw(TID_IND, 0x50, 0x10, EV_TERM_ANS, LOG_ID_XLIB, "self answer");
+  return 0;
 }
 
 int timer_term(IndTask* t) {
@@ -78,7 +90,10 @@ int IndMain_Send_Version(IndTask* t) {
   }
   int rc = 0;
   for (int i = 0; i < 2; ++i) {
-    if (i) sleep_ms(100);
+    if (i) {
+      if (auto hook = g_ind.pause_hook.load()) hook(100);
+      sleep_ms(100);
+    }
     uint8_t payload[16] = {};
     if (Set_Send_Data_To_Event(4, body, payload, pstSendRing)) { rc = 1; continue; }
     rc |= send_to(t, peer(t, WIN_SLOT_SIO), EV_SEND_REQ, TID_SIO, payload);
@@ -172,6 +187,13 @@ void main_loop(IndTask* t) {
   XFlush(t->dpy);
   task_rt rt;
   Task_Init(&rt, TID_IND, t->dpy, t->win, t->shm);
+  // A termination request the controller made before this task's window was
+  // in the process directory (the event itself could not be sent).
+  if (g_ind.ind_stop.exchange(false)) {
+    t->ev = Event_Make(EV_TERM_REQ, 0, TID_IND, TID_CTRL);
+    if (Ind_Table.Step(t, &t->bState, IndMain_Ev_Set(TID_CTRL, EV_TERM_REQ)) != 0)
+      Log_Sw(TID_IND, 0x50, 0x20, 0x02, LOG_ID_RANGE, "matrix");
+  }
   while (t->bState < IND_ST_ENDED) {
     zb410q_event ev;
     if (Task_Next(&rt, &ev) != TASK_EVENT) continue;  // no timeout or tick is armed
@@ -278,9 +300,14 @@ int IndMain_Close(IndTask* t) {
   return result;
 }
 
+void IndMain_Stop_Request() { g_ind.ind_stop.store(true); }
+
 void* IndMain_Impl(void*) {
   IndTask* t = IndMain_Open();
-  if (!t) return reinterpret_cast<void*>(1);
+  if (!t) {
+    g_ind.ind_stop.store(false);
+    return reinterpret_cast<void*>(1);
+  }
   intptr_t result = 0;
   if (wakeup(t, AREA_FULL)) t->bState = IND_ST_ERROR;
   main_loop(t);
@@ -292,6 +319,9 @@ void* IndMain_Impl(void*) {
     if (pthread_join(t->th[area], &r) != 0) result = 1;
     else if (r) result = 1;
   }
+  // A request seen as an event leaves the flag behind: the next start of
+  // the task (in the same process) must not stop at once.
+  g_ind.ind_stop.store(false);
   if (IndMain_Close(t)) result = 1;
   return reinterpret_cast<void*>(result);
 }

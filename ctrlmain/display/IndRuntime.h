@@ -48,6 +48,23 @@ struct IndRuntime {
   Font fonts[IND_FONTS]{};
   ColorDef colors;
 
+  // Stop requests that hold even when they come before the window they are
+  // sent to exists.  The one who stops sets the flag first and then sends to
+  // the window if it is known; the thread publishes its window first and then
+  // looks at the flag, so one of the two always sees the other.
+  std::atomic<bool> ind_stop{false};         // the controller's, for IndMain
+  std::atomic<bool> stop_req[AREA_COUNT]{};  // IndMain's, for each drawing thread
+  // Set by a drawing thread once it has answered a termination request (and
+  // before its window is withdrawn), or when it ended without a connection:
+  // a later request is answered for it by IndMain.
+  std::atomic<bool> ended[AREA_COUNT]{};
+
+  // Tests may hold a drawing thread after its window is made and before it
+  // is published (where a stop request used to be lost).
+  std::atomic<void (*)(int area)> open_hook{nullptr};
+  // Tests may watch the pauses IndMain makes between frames it sends (the
+  // version frame's second copy): called with the pause in ms, before it.
+  std::atomic<void (*)(int ms)> pause_hook{nullptr};
   // Tests may slow a drawing thread down: called before each redraw.
   std::atomic<void (*)(int area, uint8_t eid)> draw_hook{nullptr};
   // In-process replays take IndMain's requests to the drawing threads here

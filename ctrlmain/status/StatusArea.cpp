@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ctrlmain/display/ScreenModule.h"
 #include "ctrlmain/display/core/RadioDecode.h"
 #include "ctrlmain/status/res/StatusDigitL.xpm"
 #include "ctrlmain/status/res/StatusDigitS.xpm"
@@ -103,10 +104,13 @@ void receiver(Pen& p, int rx, const scope_data_tbl& t, const IndDecoded& dec) {
     x += w + 4;
   }
   if (t.ucFast == 2) x += p.badge(x, 4, "FAST", SC_ACCENT, SC_FRAME) + 4;
-  if (t.ucAnt >= 1 && t.ucAnt <= 4 && x < ox + 230) {
+  // Antenna: in its place, or after the badges when they reach it; never
+  // under the lock icon.
+  if (t.ucAnt >= 1 && t.ucAnt <= 4 && p.r.label) {
     char a[8];
     snprintf(a, sizeof a, "ANT%u%s", t.ucAnt, t.ucRAnt == 2 ? "R" : "");
-    p.text(p.r.label, SC_LABEL, ox + 218, 18, a);
+    const int ax = x > ox + 218 ? x : ox + 218;
+    if (ax + XTextWidth(p.r.label, a, int(strlen(a))) <= ox + 262) p.text(p.r.label, SC_LABEL, ax, 18, a);
   }
   if (t.ucLockStat == 1) p.icon(ICON_LOCK, SC_WARN, ox + 264, 3);
 
@@ -129,33 +133,41 @@ void receiver(Pen& p, int rx, const scope_data_tbl& t, const IndDecoded& dec) {
   // Clarifier (main receiver only) left of the frequency.
   if (rx == 0 && t.ucClar >= 2 && t.ucClar <= 4) p.text(p.r.label, SC_ACCENT, ox + 6, 48, "CLAR");
 
-  // Bottom row: roofing filter, preselector, shift, band width and its graphic.
-  x = ox + 6;
+  // Bottom row, in fixed cells: roofing filter, preselector and its tuning,
+  // shift, band width and its graphic.  Names small and dim, values bright.
   char b[16];
-  if (t.ucRfil >= 1 && t.ucRfil <= 3) {
-    x += p.text(p.r.label, SC_DIM, x, 84, "ROOF ");
-    x += p.text(p.r.label, SC_VALUE, x, 84, kRoof[t.ucRfil]) + 8;
-  }
-  if (t.ucPsel >= 1 && t.ucPsel <= 4) {
+  const auto cell = [&](int at, const char* name, const char* value) {
+    at += p.text(p.r.small, SC_DIM, ox + at, ROW_BOTTOM, name) + 3;
+    p.text(p.r.label, SC_VALUE, ox + at, ROW_BOTTOM, value);
+  };
+  if (t.ucRfil >= 1 && t.ucRfil <= 3) cell(ROOF_X, "ROOF", kRoof[t.ucRfil]);
+  // Preselector: OFF, or its number with the tuning position as a gauge.
+  if (t.ucPsel <= 4) {
     snprintf(b, sizeof b, "%u", t.ucPsel);
-    x += p.text(p.r.label, SC_DIM, x, 84, "PSEL ");
-    x += p.text(p.r.label, SC_VALUE, x, 84, b) + 8;
+    cell(PSEL_X, "PSEL", t.ucPsel ? b : "OFF");
+    if (t.ucPsel) {
+      const int gx = ox + PSEL_GAUGE_X, fill = (PSEL_GAUGE_W - 2) * t.ucUTun / 255;
+      p.color(SC_FRAME);
+      XDrawRectangle(p.dpy, p.d, p.r.gc, gx, PSEL_GAUGE_Y, PSEL_GAUGE_W - 1, PSEL_GAUGE_H - 1);
+      if (fill > 0) p.fill(SC_DIGIT, gx + 1, PSEL_GAUGE_Y + 1, fill, PSEL_GAUGE_H - 2);
+    }
   }
   if ((t.ucShift & 0x7F) != 0 && (t.ucShift & 0x7F) <= 64) {
     snprintf(b, sizeof b, "%c%u", (t.ucShift & 0x80) ? '-' : '+', t.ucShift & 0x7F);
-    x += p.text(p.r.label, SC_DIM, x, 84, "SFT ");
-    x += p.text(p.r.label, SC_VALUE, x, 84, b) + 8;
+    cell(SHIFT_X, "SFT", b);
   }
-  // Band width: a trapezoid whose top grows with the width, moved by the shift.
-  const int gx = ox + 214, gy = 70, gw = 70;
-  p.text(p.r.label, SC_DIM, gx - 26 > x ? gx - 26 : x, 84, "BW");
+  // Band width: a trapezoid whose top grows with the width, moved by the
+  // shift, kept inside its box.
+  const int gx = ox + BW_X, gy = 70, gw = BW_W;
+  p.text(p.r.small, SC_DIM, ox + BW_LABEL_X, ROW_BOTTOM, "BW");
   p.color(SC_FRAME);
   XDrawLine(p.dpy, p.d, p.r.gc, gx, gy + 16, gx + gw, gy + 16);
-  const int w = 8 + (t.ucWidth & 0x3F) * (gw - 16) / 63;
+  const int w = 8 + (t.ucWidth & 0x3F) * (gw - 22) / 63;
   int cx = gx + gw / 2;
-  if ((t.ucShift & 0x7F) <= 64) cx += ((t.ucShift & 0x80) ? -1 : 1) * (t.ucShift & 0x7F) * 20 / 64;
-  XPoint tr[4] = {{short(cx - w / 2 - 6), short(gy + 16)}, {short(cx - w / 2), short(gy + 2)},
-                  {short(cx + w / 2), short(gy + 2)}, {short(cx + w / 2 + 6), short(gy + 16)}};
+  if ((t.ucShift & 0x7F) <= 64) cx += ((t.ucShift & 0x80) ? -1 : 1) * (t.ucShift & 0x7F) * 16 / 64;
+  const auto in_box = [&](int x) { return short(x < gx ? gx : x > gx + gw ? gx + gw : x); };
+  XPoint tr[4] = {{in_box(cx - w / 2 - 6), short(gy + 16)}, {in_box(cx - w / 2), short(gy + 2)},
+                  {in_box(cx + w / 2), short(gy + 2)}, {in_box(cx + w / 2 + 6), short(gy + 16)}};
   p.color(t.ucBandWidth[1] == 1 ? SC_DIM : SC_DIGIT);
   XFillPolygon(p.dpy, p.d, p.r.gc, tr, 4, Convex, CoordModeOrigin);
 }
@@ -188,6 +200,9 @@ bool StatusArea_Init(Display* dpy, Drawable d, Font label, Font value, Font cloc
   r->value = font_of(dpy, value, "-*-helvetica-bold-r-normal--17-*-*-*-*-*-iso8859-1", &owned);
   r->clock = font_of(dpy, clock, "-*-helvetica-bold-r-normal--20-*-*-*-*-*-iso8859-1", &owned);
   r->owns_fonts = owned;
+  r->small = XLoadQueryFont(dpy, "-adobe-helvetica-bold-r-normal--12-120-75-75-p-70-iso8859-1");
+  if (!r->small) r->small = XLoadQueryFont(dpy, "-*-helvetica-bold-r-normal--12-*-*-*-*-*-iso8859-1");
+  if (!r->small) r->small = XLoadQueryFont(dpy, "fixed");
   const Colormap cm = DefaultColormap(dpy, DefaultScreen(dpy));
   for (int s = 0; s < 2; ++s)
     for (int c = 0; c < SC_COUNT; ++c) {
@@ -195,12 +210,13 @@ bool StatusArea_Init(Display* dpy, Drawable d, Font label, Font value, Font cloc
       r->color[s][c] = XAllocNamedColor(dpy, cm, kScheme[s][c], &screen, &exact) ? screen.pixel
                                                                                 : WhitePixel(dpy, DefaultScreen(dpy));
     }
-  return ok && r->gc && r->label && r->clock;
+  return ok && r->gc && r->label && r->small && r->clock;
 }
 
 void StatusArea_Term(Display* dpy, StatusRes* r) {
   for (Pixmap* m : {&r->digit_l, &r->digit_s, &r->icons})
     if (*m) XFreePixmap(dpy, *m), *m = 0;
+  if (r->small) XFreeFont(dpy, r->small), r->small = nullptr;
   for (XFontStruct** f : {&r->label, &r->value, &r->clock}) {
     if (*f && r->owns_fonts) XFreeFont(dpy, *f);
     else if (*f) XFreeFontInfo(nullptr, *f, 1);
@@ -209,12 +225,21 @@ void StatusArea_Term(Display* dpy, StatusRes* r) {
   if (r->gc) XFreeGC(dpy, r->gc), r->gc = nullptr;
 }
 
+XFontStruct* StatusArea_TitleFont(const StatusRes& r, const char* title) {
+  const int n = int(strlen(title));
+  if (r.label && XTextWidth(r.label, title, n) <= TITLE_ROOM) return r.label;
+  return r.small ? r.small : r.label;
+}
+
 void StatusArea_PaintClock(Display* dpy, Drawable pix, StatusRes& r, const IndPicture& pic, const StatusClockView& v) {
   const int s = Status_Scheme(pic.dec.ucColorMode);
   if (s < 0 || !r.gc) return;
   Pen p{dpy, pix, r, s};
   p.fill(SC_BG, CLOCK_X, CLOCK_Y, CLOCK_W, CLOCK_H);
   p.fill(SC_PANEL, CLOCK_X + 2, 2, CLOCK_W - 16, 90);
+  // The title of the screen shown.
+  const char* title = ScreenRegistry_Title(pic.bScreenMode);
+  if (title[0]) p.text(StatusArea_TitleFont(r, title), SC_ACCENT, TITLE_X, ROW_TITLE, title, TITLE_ROOM);
   ZoneTime local, second;
   const bool ok1 = Zone_Time(v.now, v.local.offset_s, v.local.dst_on, &local);
   const bool show2 = v.second.used;
@@ -222,21 +247,21 @@ void StatusArea_PaintClock(Display* dpy, Drawable pix, StatusRes& r, const IndPi
   char t[32];
   if (ok1) {
     Zone_Date_Text(local, t, sizeof t);
-    p.text(r.label, SC_VALUE, CLOCK_X + 6, 18, t);
-    zone_line(p, 44, v.local.used ? v.local.name : "UTC", local, v.local.time_mode, v.local.dst_on);
+    p.text(r.label, SC_VALUE, CLOCK_X + 6, ROW_DATE, t);
+    zone_line(p, ROW_ZONE1, v.local.used ? v.local.name : "UTC", local, v.local.time_mode, v.local.dst_on);
   }
-  if (ok2) zone_line(p, 66, show2 ? v.second.name : "UTC", second, show2 ? v.second.time_mode : v.local.time_mode,
+  if (ok2) zone_line(p, ROW_ZONE2, show2 ? v.second.name : "UTC", second, show2 ? v.second.time_mode : v.local.time_mode,
                      show2 && v.second.dst_on);
   // Timer state.
   Timer_State_Text(v.timer, v.run, t, sizeof t);
   if (t[0]) {
     const bool alarm = (v.timer.ucMode & TIMER_MODE_ALARM) && !v.run.end_count;
-    p.text(r.label, v.run.end_count ? SC_WARN : SC_ACCENT, CLOCK_X + 6, 88, t);
-    p.icon(alarm ? ICON_ALARM : ICON_TIMER, v.run.end_count ? SC_WARN : SC_ACCENT, CLOCK_X + 170, 68);
+    p.text(r.label, v.run.end_count ? SC_WARN : SC_ACCENT, CLOCK_X + 6, ROW_TIMER, t);
+    p.icon(alarm ? ICON_ALARM : ICON_TIMER, v.run.end_count ? SC_WARN : SC_ACCENT, CLOCK_X + 170, 67);
   }
-  // GPS icon at the top right.
-  if (v.gps.longlat == 1) p.icon(ICON_GPS_POS, SC_ACCENT, CLOCK_X + 150, 2);
-  if (v.gps.recv == 1) p.icon(ICON_GPS_RECV, SC_DIGIT, CLOCK_X + 124, 2);
+  // GPS icons at the top right, beside the title.
+  if (v.gps.recv == 1) p.icon(ICON_GPS_RECV, SC_DIGIT, GPS_RECV_X, GPS_Y);
+  if (v.gps.longlat == 1) p.icon(ICON_GPS_POS, SC_ACCENT, GPS_POS_X, GPS_Y);
 }
 
 void StatusArea_Paint(Display* dpy, Drawable pix, StatusRes& r, const IndPicture& pic, const StatusClockView& v) {

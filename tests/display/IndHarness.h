@@ -34,6 +34,15 @@ class IndHarnessBase : public ::testing::Test {
     // not fatal.
     XError_Handler_Vect();
     XInitThreads();
+    // The display manager's counters live as long as the process: each test
+    // counts from zero (a test that waits for "drawn at least once" must not
+    // see the draws of the test before it).
+    for (int a = 0; a < AREA_COUNT; ++a) {
+      g_ind.draws[a] = 0;
+      g_ind.dropped[a] = 0;
+      g_ind.exposes[a] = 0;
+      g_ind.resume_cnt[a] = 0;
+    }
     dpy_ = XOpenDisplay(nullptr);
     if (!dpy_) GTEST_SKIP() << "no X display";
     wd_ = std::make_unique<testutil::TempDir>(tag_);

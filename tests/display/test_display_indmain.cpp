@@ -38,10 +38,32 @@ struct Got {
 
 std::atomic<bool> g_gate{false};
 std::atomic<bool> g_in_hook{false};
+std::atomic<int> g_gate_area{AREA_B};
 void gate_hook(int area, uint8_t eid) {
-  if (area != AREA_B || eid != 0x77) return;
+  if (area != g_gate_area.load() || eid != 0x77) return;
   g_in_hook = true;
   while (g_gate.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// IndMain's pause between the two copies of the version frame, held until
+// the test has looked at what was sent before it.
+std::atomic<int> g_pause_ms{0};
+std::atomic<bool> g_pause_hold{false};
+void pause_hook(int ms) {
+  g_pause_ms = ms;
+  for (int i = 0; i < 20000 && g_pause_hold.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// A drawing thread held after its window is made and before it is
+// published: the moment a stop request to it cannot be sent.
+std::atomic<int> g_hold_area{-1};
+std::atomic<bool> g_held{false};
+std::atomic<bool> g_hold_release{false};
+void open_hook(int area) {
+  if (area != g_hold_area.load()) return;
+  g_held = true;
+  for (int i = 0; i < 20000 && !g_hold_release.load(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 class IndMainHarness : public IndHarnessBase {
@@ -49,8 +71,13 @@ class IndMainHarness : public IndHarnessBase {
   IndMainHarness() : IndHarnessBase("h5ind", 0x5D000000) {}
 
   void TearDown() override {
+    g_pause_hold = false;
+    g_hold_release = true;
     if (running_) Stop();
     g_ind.draw_hook.store(nullptr);
+    g_gate_area = AREA_B;
+    g_ind.pause_hook.store(nullptr);
+    g_ind.open_hook.store(nullptr);
     IndHarnessBase::TearDown();
   }
 
@@ -92,6 +119,22 @@ class IndMainHarness : public IndHarnessBase {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return false;
+  }
+  // Handles what has reached the test's windows so far; true when an event
+  // matched (it is then in *out).
+  bool Drain(const std::function<bool(const Got&)>& pred, Got* out) {
+    XSync(dpy_, False);
+    bool hit = false;
+    while (XPending(dpy_)) {
+      XEvent xev;
+      XNextEvent(dpy_, &xev);
+      if (xev.type != ClientMessage) continue;
+      Got g{xev.xclient.window, {}, Mono_Ms()};
+      if (ApiClient_Event_Recv(&xev, reinterpret_cast<uint8_t*>(&g.ev))) continue;
+      log_.push_back(g);
+      if (!hit && pred(g)) *out = g, hit = true;
+    }
+    return hit;
   }
   // Waits until no area has drawn or handled an Expose for 300 ms (at most
   // 10 s), so counts of redraws can be compared exactly on a loaded machine.
@@ -161,6 +204,9 @@ class IndMainHarness : public IndHarnessBase {
 TEST_F(IndMainHarness, StartSyncScreenshotAndStop) {
   // Settings the radio will ask to reset: a changed user table and a log file.
   user_system_tbl u{};
+  g_pause_ms = 0;
+  g_pause_hold = true;
+  g_ind.pause_hook.store(pause_hook);
   StartAndAnswerStatus([&] {
     testutil::WriteFile(dir_ + "/LogBook/old.log", "QSO");
     ASSERT_EQ(User_System_Info_Get(dir_.c_str(), &u), 0);
@@ -169,10 +215,16 @@ TEST_F(IndMainHarness, StartSyncScreenshotAndStop) {
     ASSERT_EQ(User_System_Info_Put(dir_.c_str(), &u), 0);
   });
 
-  // The version frame, twice, about 100 ms apart.
+  // The version frame, twice, with a pause of 100 ms between: the second
+  // copy does not come while IndMain is held in that pause.
   Got v1, v2;
-  ASSERT_TRUE(Wait([&](const Got& x) { return x.win == sio_ && x.ev.ucEid == EV_SEND_REQ; }, &v1));
-  ASSERT_TRUE(Wait([&](const Got& x) { return x.win == sio_ && x.ev.ucEid == EV_SEND_REQ; }, &v2));
+  const auto to_sio = [&](const Got& x) { return x.win == sio_ && x.ev.ucEid == EV_SEND_REQ; };
+  ASSERT_TRUE(Wait(to_sio, &v1));
+  ASSERT_TRUE(Until([] { return g_pause_ms.load() != 0; }));
+  EXPECT_EQ(g_pause_ms.load(), 100);
+  EXPECT_FALSE(Drain(to_sio, &v2));
+  g_pause_hold = false;
+  ASSERT_TRUE(Wait(to_sio, &v2));
   for (const Got* v : {&v1, &v2}) {
     zb410q_send_req_event p;
     memcpy(&p, v->ev.ucDat, sizeof p);
@@ -181,7 +233,6 @@ TEST_F(IndMainHarness, StartSyncScreenshotAndStop) {
     EXPECT_EQ(0, memcmp(p.u_format.data, "\x01" "987", 4));
     EXPECT_EQ(v->ev.ucDid, TID_SIO);
   }
-  EXPECT_GE(v2.at_ms - v1.at_ms, 90);
   EXPECT_EQ(Screen_No(g_ind.screen_mode.load()), SCR_LOGO);
 
   // Before the first status frame other frames are dropped.
@@ -385,6 +436,94 @@ TEST_F(IndMainHarness, FloodControlDropsAndRecovers) {
   const int d1 = g_ind.draws[AREA_B].load();
   Send(b, 0x41, TID_AREA_B, TID_IND);
   EXPECT_TRUE(Until([&] { return g_ind.draws[AREA_B].load() > d1; }));
+}
+
+// A termination request behind a flood of redraw requests is still seen:
+// the status strip (flood control on every event) ends although it was
+// dropping when the request came and more events followed it.  The stop
+// of the whole task afterwards answers for the thread already ended.
+TEST_F(IndMainHarness, TerminationRequestIsNeverDroppedByFloodControl) {
+  StartAndAnswerStatus();
+  Frame(StatusFrame(0x01));
+  ASSERT_TRUE(Until([] { return g_ind.draws[AREA_A].load() > 0; }));
+  const Window a = Window(g_ind.win[AREA_A].load());
+  g_gate_area = AREA_A;
+  g_ind.draw_hook.store(gate_hook);
+  g_gate = true;
+  g_in_hook = false;
+  Send(a, 0x77, TID_AREA_A, TID_IND);
+  ASSERT_TRUE(Until([] { return g_in_hook.load(); }));
+  const int drop0 = g_ind.dropped[AREA_A].load();
+  for (int i = 0; i < 150; ++i) Send(a, 0x34, TID_AREA_A, TID_IND);
+  Send(a, EV_TERM_REQ, TID_AREA_A, TID_IND);
+  for (int i = 0; i < 3; ++i) Send(a, EV_TIMEOUT, TID_AREA_A, TID_TIMER);
+  XSync(dpy_, False);
+  g_gate = false;
+  EXPECT_TRUE(Until([] { return g_ind.win[AREA_A].load() == 0; }));
+  EXPECT_GE(g_ind.dropped[AREA_A].load() - drop0, 100);
+  // The orderly stop (TearDown) still reaches the controller's answer.
+}
+
+// A stop at any moment of the start-up ends the task and answers the
+// controller: at once (before IndMain's window is known), while each
+// drawing thread is making its window (held there: no window to send the
+// request to), just as each window appears, after the idle report, after
+// the status answer and after synchronisation.
+TEST_F(IndMainHarness, StopAtAnyMomentOfTheStartEndsTheTask) {
+  enum Kind { AT_ONCE, HELD, WINDOW_UP, IDLE, STATUS, SYNC };
+  struct Point { Kind kind; int area; };
+  std::vector<Point> points = {{AT_ONCE, 0}};
+  for (int a = AREA_FULL; a < AREA_COUNT; ++a) points.push_back({HELD, a});
+  for (int a = AREA_FULL; a < AREA_COUNT; ++a) points.push_back({WINDOW_UP, a});
+  points.push_back({IDLE, 0});
+  points.push_back({STATUS, 0});
+  points.push_back({SYNC, 0});
+  const auto term_ans = [](const Got& x) { return x.ev.ucEid == EV_TERM_ANS && x.ev.ucSid == TID_IND; };
+  const auto to_ctrl = [&](uint8_t eid) { return [this, eid](const Got& x) { return x.win == ctrl_ && x.ev.ucEid == eid; }; };
+  for (const Point& pt : points) {
+    SCOPED_TRACE(testing::Message() << "kind " << pt.kind << " area " << pt.area);
+    log_.clear();
+    g_held = false;
+    g_hold_release = false;
+    g_hold_area = pt.kind == HELD ? pt.area : -1;
+    g_ind.open_hook.store(pt.kind == HELD ? open_hook : nullptr);
+    Start();
+    Got g;
+    switch (pt.kind) {
+      case AT_ONCE: break;
+      case HELD: ASSERT_TRUE(Until([] { return g_held.load(); })); break;
+      case WINDOW_UP: ASSERT_TRUE(Until([&] { return g_ind.win[pt.area].load() != 0; })); break;
+      case IDLE: ASSERT_TRUE(Wait(to_ctrl(EV_IDOL_IND), &g)); break;
+      case STATUS:
+      case SYNC: {
+        ASSERT_TRUE(Wait(to_ctrl(EV_IDOL_IND), &g));
+        uint8_t stat[16] = {1, 2, 3, 4, 5};
+        Send(ind(), EV_STAT_REQ, TID_IND, TID_CTRL, stat);
+        ASSERT_TRUE(Wait(to_ctrl(EV_STAT_ANS), &g));
+        if (pt.kind == SYNC) {
+          Frame(StatusFrame(0x41));
+          ASSERT_TRUE(Until([] { return g_ind.screen_mode.load() == 0x02590000u; }));
+        }
+        break;
+      }
+    }
+    // As the controller stops it: the note first, then the event when the
+    // window is known.
+    IndMain_Stop_Request();
+    if (ind()) Send(ind(), EV_TERM_REQ, TID_IND, TID_CTRL);
+    g_hold_release = true;
+    if (!Wait(term_ans, &g)) {
+      running_ = false;
+      pthread_detach(th_);
+      FAIL() << "IndMain did not answer the termination request";
+    }
+    void* r = reinterpret_cast<void*>(1);
+    pthread_join(th_, &r);
+    running_ = false;
+    EXPECT_EQ(r, nullptr);
+    for (int a = AREA_FULL; a < AREA_COUNT; ++a) EXPECT_EQ(g_ind.win[a].load(), 0u) << "area " << a;
+    EXPECT_EQ(ind(), 0u);
+  }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "TestUtil.h"
+#include "ctrlmain/display/ScreenModule.h"
 #include "ctrlmain/refdb/DbImport.h"
 #include "ctrlmain/status/StatusArea.h"
 #include "ctrlmain/status/StatusAreaA.h"
@@ -130,6 +131,84 @@ TEST_F(StatusX, ColourSchemesFollowTheColourMode) {
   EXPECT_EQ(res.color[0][SC_DIGIT], digit[0]);
   EXPECT_EQ(res.color[1][SC_DIGIT], digit[4]);
   EXPECT_NE(digit[0], digit[4]);
+  StatusArea_Term(dpy_, &res);
+}
+
+// The preselector of each receiver in both schemes: OFF or its number, and
+// the tuning position as a gauge filled from the left.
+TEST_F(StatusX, PreselectorAndItsTuningDrawnForEachReceiver) {
+  StatusRes res;
+  ASSERT_TRUE(StatusArea_Init(dpy_, win_, 0, 0, 0, &res));
+  const struct { uint8_t psel, tune; bool left_lit, right_lit; } kCases[] = {
+      {0, 255, false, false}, {3, 0, false, false}, {3, 128, true, false}, {4, 255, true, true}};
+  const int gy = PSEL_GAUGE_Y + PSEL_GAUGE_H / 2;
+  for (uint8_t mode : {1, 4}) {
+    const int sch = Status_Scheme(mode);
+    for (int rx = 0; rx < 2; ++rx) {
+      std::vector<unsigned long> value_off;
+      for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "mode " << int(mode) << " rx " << rx << " psel " << int(c.psel)
+                                        << " tune " << int(c.tune));
+        IndPicture p = Picture(mode);
+        scope_data_tbl& t = p.dat.stDatTbl_DistancBand[rx];
+        t.ucPsel = c.psel;
+        t.ucUTun = c.tune;
+        StatusArea_Paint(dpy_, pix_, res, p, View());
+        const int gx = rx * SUB_DX + PSEL_GAUGE_X;
+        const unsigned long left = Grab(gx + 2, gy, 1, 1)[0], right = Grab(gx + PSEL_GAUGE_W - 3, gy, 1, 1)[0];
+        EXPECT_EQ(c.left_lit, left == res.color[sch][SC_DIGIT]);
+        EXPECT_EQ(c.right_lit, right == res.color[sch][SC_DIGIT]);
+        // The value is written in the value colour: "OFF" and a number differ.
+        const std::vector<unsigned long> value = Grab(rx * SUB_DX + PSEL_X + 30, ROW_BOTTOM - 11, 16, 12);
+        EXPECT_NE(std::find(value.begin(), value.end(), res.color[sch][SC_VALUE]), value.end());
+        if (c.psel == 0) value_off = value;
+        else EXPECT_NE(value, value_off);
+      }
+    }
+  }
+  StatusArea_Term(dpy_, &res);
+}
+
+// The title of the screen shown heads the clock panel, in full: every
+// screen's title fits its room left of the GPS icons.
+TEST_F(StatusX, ScreenTitleShownInFullBesideTheGpsIcons) {
+  StatusRes res;
+  ASSERT_TRUE(StatusArea_Init(dpy_, win_, 0, 0, 0, &res));
+  EXPECT_LE(TITLE_X + TITLE_ROOM, GPS_RECV_X);
+  for (int i = 0; i < ScreenRegistry_Count(); ++i) {
+    const char* t = ScreenRegistry_At(i)->title;
+    XFontStruct* f = StatusArea_TitleFont(res, t);
+    ASSERT_NE(f, nullptr);
+    EXPECT_LE(XTextWidth(f, t, int(strlen(t))), TITLE_ROOM) << t;
+    EXPECT_GE(f->ascent, 10) << t;  // legible: not below the 12-pixel font
+  }
+  const auto accent_in = [&](int sch, int x0, int x1) {
+    const std::vector<unsigned long> band = Grab(x0, ROW_TITLE - 12, x1 - x0, 15);
+    return std::count(band.begin(), band.end(), res.color[sch][SC_ACCENT]);
+  };
+  const struct { uint32_t mode; bool titled; } kCases[] = {
+      {0x00010000, true}, {0x03E90000, true}, {0x03210000, true}, {0x02590000, true}, {0x07090000, false}};
+  for (uint8_t cm : {1, 3}) {
+    const int sch = Status_Scheme(cm);
+    std::vector<unsigned long> last;
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(testing::Message() << std::hex << c.mode << " colour mode " << int(cm));
+      IndPicture p = Picture(cm);
+      p.bScreenMode = c.mode;
+      StatusArea_Paint(dpy_, pix_, res, p, View());
+      EXPECT_EQ(c.titled, accent_in(sch, TITLE_X, TITLE_X + TITLE_ROOM) > 20);
+      EXPECT_EQ(0, accent_in(sch, TITLE_X + TITLE_ROOM, GPS_RECV_X));
+      // Each title reads differently.
+      const std::vector<unsigned long> band = Grab(TITLE_X, ROW_TITLE - 12, TITLE_ROOM, 15);
+      EXPECT_NE(band, last);
+      last = band;
+      // The per-second redraw keeps it.
+      StatusClockView v = View();
+      ++v.now;
+      StatusArea_PaintClock(dpy_, pix_, res, p, v);
+      EXPECT_EQ(band, Grab(TITLE_X, ROW_TITLE - 12, TITLE_ROOM, 15));
+    }
+  }
   StatusArea_Term(dpy_, &res);
 }
 

@@ -14,7 +14,7 @@ printf '2\t3\tGermany\r\n1\t0\t"Japan"\r\n2\t0\tFrance\r\n' >"$WD/card/HXA_COUNT
 cat >"$WD/scenario.txt" <<SCN
 pace line
 wait-version 60
-status s1=2 color=1 modeA=2 freqA=14074000 freqB=7040000 vfomodeB=10 flag=0:88 flag=1:1A flag=8:8A flag=10:11 flag=11:80
+status s1=2 color=1 modeA=2 freqA=14074000 freqB=7040000 vfomodeB=10 flag=0:88 flag=1:1A flag=2:A0 flag=8:8A flag=10:11 flag=11:83 flag=12:50
 scope 0x03 noise=8 carrier=0.25:60 carrier=0.6:40:0.05
 wait-file $WD/step2 60 every=400
 status color=4

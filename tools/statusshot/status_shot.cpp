@@ -76,7 +76,8 @@ int main(int argc, char** argv) {
   m.ucDataTx = 2, m.ucFast = 1, s.ucFast = 2;
   m.ucLockStat = 1, s.ucLockStat = 2;
   m.ucAnt = 1, s.ucAnt = 2, s.ucRAnt = 2;
-  m.ucClar = 2, m.ucRfil = 1, s.ucRfil = 3, m.ucPsel = 2;
+  m.ucClar = 2, m.ucRfil = 1, s.ucRfil = 3, m.ucPsel = 2, s.ucPsel = 1;
+  m.ucUTun = 160, s.ucUTun = 64;
   m.ucShift = 0x8A, m.ucWidth = 30, s.ucWidth = 12, s.ucShift = 0x06;
 
   g_status_clock.store(fixed_now);
