@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -134,11 +135,42 @@ int64_t mono_ms() {
 std::mutex g_point_mu;
 bool g_point_known = false;
 WmSelection g_point_sel;
+// What Area C wrote into the user settings last, for IndMain's copy of them.
+uint8_t g_saved_sel[kSelBytes];
+uint8_t g_saved_sun = 1;
+uint32_t g_saved_gen = 0;
 
 void publish_points(const WmSelection& s) {
   std::lock_guard<std::mutex> g(g_point_mu);
   g_point_sel = s;
   g_point_known = true;
+}
+
+// The world map's events from IndMain to Area C with the page each was sent
+// for, in sending order.
+struct Posted {
+  uint8_t eid;
+  uint32_t sub;
+};
+std::mutex g_post_mu;
+std::deque<Posted> g_posted;
+
+bool post_pop(uint8_t eid, uint32_t* sub) {
+  std::lock_guard<std::mutex> g(g_post_mu);
+  if (g_posted.empty()) return false;
+  const Posted p = g_posted.front();
+  g_posted.pop_front();
+  if (p.eid != eid) {   // out of step (an event lost): start afresh
+    g_posted.clear();
+    return false;
+  }
+  *sub = p.sub;
+  return true;
+}
+
+bool post_pending() {
+  std::lock_guard<std::mutex> g(g_post_mu);
+  return !g_posted.empty();
 }
 
 const char* work_dir() {
@@ -398,6 +430,10 @@ void save_selection(WmArea* s) {
   WmSel_Encode(s->sel, u.Sel_Setting_Info);
   u.WorldMap_TimeMode.ucSunLightMode = s->sunlight;
   if (User_System_Info_Put(t->settings.sys.cCurrent, &u) != 0) Log_Sw(kTidAreaC, POS_SET, 2, 0, LOG_ID_FOLLOW, "settings put");
+  std::lock_guard<std::mutex> g(g_point_mu);
+  memcpy(g_saved_sel, u.Sel_Setting_Info, kSelBytes);
+  g_saved_sun = s->sunlight;
+  ++g_saved_gen;
 }
 
 // Sets the clock through the clock layer (recorded on a desktop); the GPS
@@ -937,18 +973,26 @@ ScreenDraw WorldMap_Area_Draw(void** st, const ScreenAreaCtx& c, const IndPictur
   }
   if (c.area != AREA_C) return SCREEN_DRAW_PLAIN;
   s->type = type;
-  if (sub != s->prev_sub) {
-    enter(s, sub, s->prev_sub);
-    s->prev_sub = sub;
+  // The page: the one a key or page change was sent for (IndMain publishes
+  // the next page before Area C has handled what went before); while such
+  // events are still queued a redraw keeps the page shown; otherwise the
+  // page of the picture.
+  uint32_t page_sub = sub, rec_sub = 0;
+  const bool key = eid >= WM_EV_CUR_DOWN && eid <= WM_EV_PAGE;
+  if (key && post_pop(eid, &rec_sub)) page_sub = rec_sub;
+  else if (!key && post_pending()) page_sub = s->prev_sub;
+  if (page_sub != s->prev_sub) {
+    enter(s, page_sub, s->prev_sub);
+    s->prev_sub = page_sub;
   }
-  if (sub != 0) {
-    if (eid == EV_TIMEOUT && sub != 1 && sub != 5) return SCREEN_DRAW_SHOWN;
+  if (page_sub != 0) {
+    if (eid == EV_TIMEOUT && page_sub != 1 && page_sub != 5) return SCREEN_DRAW_SHOWN;
     if (s->cursor >= s->sel.num) s->cursor = s->sel.num ? s->sel.num - 1 : 0;
-    if (page_key(s, sub, eid)) {
+    if (key && page_key(s, page_sub, eid)) {
       s->geo_valid = false;
       save_selection(s);
     }
-    page(s, c, sub, now);
+    page(s, c, page_sub, now);
     return SCREEN_DRAW_COPY;
   }
   const bool changed = shade(s, type, now);
@@ -1004,6 +1048,22 @@ bool WorldMap_TargetPoint(double* lat, double* lon) {
 }
 
 void WorldMap_Area_TestDir(const char* dir) { g_test_dir = dir; }
+
+void WorldMap_Area_Post(uint8_t eid, uint32_t sub) {
+  std::lock_guard<std::mutex> g(g_post_mu);
+  if (g_posted.size() >= 256) g_posted.clear();   // Area C gone: the page of the picture serves
+  g_posted.push_back({eid, sub});
+}
+
+bool WorldMap_Settings_Merge(user_system_tbl* u, uint32_t* seen) {
+  std::lock_guard<std::mutex> g(g_point_mu);
+  if (*seen == g_saved_gen) return false;
+  *seen = g_saved_gen;
+  static_assert(sizeof u->Sel_Setting_Info == kSelBytes);
+  memcpy(u->Sel_Setting_Info, g_saved_sel, kSelBytes);
+  u->WorldMap_TimeMode.ucSunLightMode = g_saved_sun;
+  return true;
+}
 
 const WmSelection* WorldMap_Area_Selection(void* st, int* cursor) {
   auto* s = static_cast<WmArea*>(st);

@@ -178,6 +178,30 @@ TEST_F(WorldMapPages, SearchPickAndRoles) {
   EXPECT_STREQ(WmSel_RoleOf(Sel(), 2), "W1");
 }
 
+TEST_F(WorldMapPages, KeysSentBeforeAPageChangeStayWithTheirPage) {
+  // IndMain sends two cursor keys on the zone page, each followed by its
+  // redraw, then changes to the country page: Area C handles them when the
+  // picture tells the country page already.
+  Show(2);
+  IndPicture p;
+  p.bScreenMode = 0x02590303;
+  mode_ = p.bScreenMode;
+  const struct {
+    uint8_t eid;
+    uint32_t sub;   // posted with it (0: a plain redraw)
+  } queue[] = {{WM_EV_CUR_DOWN, 2}, {0x34, 0}, {WM_EV_CUR_DOWN, 2}, {0x34, 0}, {WM_EV_PAGE, 3}, {0x34, 0}};
+  for (const auto& q : queue)
+    if (q.sub) WorldMap_Area_Post(q.eid, q.sub);
+  for (const auto& q : queue) ASSERT_EQ(WorldMap_Area_Draw(&st_, Ctx(), p, q.eid), SCREEN_DRAW_COPY);
+  Type("fran");     // the countries of Europe (Africa and Asia have no France)
+  Show(4);
+  Show(5);
+  Type("paris");
+  Show(9);
+  ASSERT_EQ(Sel().num, 4);
+  EXPECT_STREQ(Sel().city[3].name, "Paris");
+}
+
 TEST_F(WorldMapPages, ListsFollowTheChoiceAbove) {
   // a search that finds nothing leaves an empty list; the next level has
   // nothing to show and nothing is added from it
