@@ -92,6 +92,7 @@ struct WmArea {
   std::string note;                   // a line about the last action
   int local_row = 0, mode_row = 0;
   input_screen_info ll;               // latitude/longitude page
+  input_screen_info ll_entry;         // as it was filled on entry
   std::string ll_note;
 };
 
@@ -555,6 +556,7 @@ void enter(WmArea* s, uint32_t sub, uint32_t from) {
     WmSel_Point(s->sel, 0, &lat, &lon);
     const int64_t fixed = g_test_now.load();
     WmLatLon_Init(&s->ll, lat, lon, fixed ? fixed : int64_t(time(nullptr)));
+    s->ll_entry = s->ll;
     s->ll_note.clear();
   }
 }
@@ -692,8 +694,15 @@ bool page_key(WmArea* s, uint32_t sub, uint8_t eid) {
       }
       s->sel.city[0].x = int16_t(std::clamp(Long_To_Column(lon) - 2, 0, 791));
       s->sel.city[0].y = int16_t(std::clamp(Lat_To_Row(lat) - 2, 0, 255));
+      // The clock only when the date or time was typed: the figures filled
+      // in on entry are stale by now.
+      if (!WmLatLon_TimeEdited(s->ll, s->ll_entry)) {
+        s->ll_note = "Position set (the clock is left as it is)";
+        return true;
+      }
       const int err = set_clock(t);
       s->ll_note = err ? "Position set; the clock could not be set" : "Position and clock set";
+      s->ll_entry = s->ll;
       return true;
     }
     default: return false;

@@ -248,7 +248,10 @@ TEST_F(WorldMapPages, TimerLocalTimeAndPosition) {
   Show(7, WM_EV_SELECT);
   EXPECT_TRUE(Sel().city[2].time_mode & 0x20);   // 12-hour clocks everywhere
   // position and date typed in; a day the month lacks is refused
+  unlink((dir_->path() + "/clock_set.log").c_str());
   Show(10);
+  Show(10, WM_EV_SELECT);   // nothing typed: the clock is left alone
+  EXPECT_EQ(testutil::ReadFile(dir_->path() + "/clock_set.log"), "");
   // fields: N/S, deg, min, E/W, deg, min, year, month, day, hour, min, sec
   Key(XK_Tab);   // latitude minutes (the focus starts on the degrees)
   Key(XK_Up);    // back to the degrees
