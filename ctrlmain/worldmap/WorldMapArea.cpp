@@ -1058,6 +1058,11 @@ bool WorldMap_TargetPoint(double* lat, double* lon) {
 
 void WorldMap_Area_TestDir(const char* dir) { g_test_dir = dir; }
 
+void WorldMap_Timer_Reset() {
+  std::lock_guard<std::mutex> g(g_timer_mu);
+  WmTimer_Reset(&g_timer);
+}
+
 void WorldMap_Area_Post(uint8_t eid, uint32_t sub) {
   std::lock_guard<std::mutex> g(g_post_mu);
   if (g_posted.size() >= 256) g_posted.clear();   // Area C gone: the page of the picture serves

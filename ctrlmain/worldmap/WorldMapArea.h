@@ -50,6 +50,9 @@ bool WorldMap_TargetPoint(double* lat, double* lon);
 // that Area C saved since *seen are copied into it.  True when they were.
 bool WorldMap_Settings_Merge(user_system_tbl* u, uint32_t* seen);
 
+// The count-down timer stopped and set back (suspend).  Any thread.
+void WorldMap_Timer_Reset();
+
 // For tests: a selection and a clock to draw with instead of the settings
 // file and the system clock (null / 0: the real ones).
 struct WmSelection;

@@ -75,6 +75,7 @@ void to_area_c(IndTask* t, uint8_t eid) {
 }
 
 bool effect(IndTask* t, const Effect& e) {
+  if (e.kind == EFF_SUSPEND_SCREENS && (e.arg & SUSP_WORLDMAP_TIMER)) WorldMap_Timer_Reset();
   if (e.kind != EFF_ACTION) return false;
   switch (e.act) {
     case A_Ind_Disp_Method_WorldMap_Mode_Move:
