@@ -72,6 +72,7 @@ struct WmArea {
   unsigned long orange = 0, yellow = 0, white = 0, grey = 0, field = 0, cyan = 0;
   int cursor = 0;                     // selection list
   int type = 0;                       // colour type of the last draw
+  int own_x = -1, own_y = -1;         // L1's mark when it was last read or saved
 
   // City pick pages (2 zone, 3 country, 4 county, 5 city): each level's
   // list, cursor, typed search and the choice of the level above it was
@@ -204,6 +205,7 @@ void load_settings(WmArea* s) {
   s->sel = sel;
   s->sel_ok = true;
   s->sunlight = u.WorldMap_TimeMode.ucSunLightMode;
+  if (sel.num > 0) s->own_x = sel.city[0].x, s->own_y = sel.city[0].y;
   if (changed) {
     s->geo_valid = false;
     publish_points(s->sel);
@@ -421,6 +423,14 @@ void clocks(WmArea* s, const ScreenAreaCtx& c, int64_t now, int type, uint32_t s
 // read, change, write back, so that what others keep there stays.
 void save_selection(WmArea* s) {
   publish_points(s->sel);
+  // The own station (L1) is the station position of the rotator's map and
+  // the GPS information: moved when L1 moved.
+  if (s->sel.num > 0 && (s->sel.city[0].x != s->own_x || s->sel.city[0].y != s->own_y)) {
+    s->own_x = s->sel.city[0].x;
+    s->own_y = s->sel.city[0].y;
+    double lat, lon;
+    if (!g_test_sel.load() && WmSel_Point(s->sel, 0, &lat, &lon)) GPS_Station_Set(lat, lon);
+  }
   if (g_test_sel.load()) return;
   IndTask* t = g_ind_task;
   user_system_tbl u{};
