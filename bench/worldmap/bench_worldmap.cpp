@@ -1,8 +1,23 @@
 // Cost of the day/night shading: one pass over the 792x256 map (24- and
-// 16-bit layouts), the two sun tables of a date, and the label layout.
+// 16-bit layouts), the two sun tables of a date, and the label layout; and
+// of the city pick pages: reading the six reference tables they are made
+// from (once on entering the zone list) and one list narrowed by a search.
 #include <benchmark/benchmark.h>
 
+#include <ftw.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ctrlmain/refdb/RefDbInit.h"
+#include "ctrlmain/refdb/RefTables.h"
 #include "ctrlmain/worldmap/core/LabelLayout.h"
+#include "ctrlmain/worldmap/core/WorldPick.h"
 #include "ctrlmain/worldmap/core/SunShade.h"
 #include "ctrlmain/worldmap/core/SunUtil.h"
 
@@ -65,6 +80,56 @@ void BM_Labels(benchmark::State& st) {
   }
 }
 BENCHMARK(BM_Labels)->Unit(benchmark::kMicrosecond);
+
+// A working directory with the tables of data/, made once and removed at
+// the end.
+std::string g_dir;
+int remove_entry(const char* p, const struct stat*, int, struct FTW*) { return ::remove(p); }
+void remove_dir() {
+  if (!g_dir.empty()) nftw(g_dir.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+}
+const char* TableDir() {
+  if (g_dir.empty()) {
+    char t[] = "/tmp/bench_worldmap.XXXXXX";
+    if (!mkdtemp(t)) return nullptr;
+    g_dir = t;
+    atexit(remove_dir);
+    DbUpdateRun run;
+    std::string err;
+    if (RefDb_Init_Workdir(SIDECAR_DATA_DIR, t, &run, &err) != 0) return nullptr;
+  }
+  return g_dir.c_str();
+}
+
+bool Load(const char* d, WmRefData* r) {
+  return Earth_Zone_Info_Get(d, &r->zones) == 0 && Earth_Zone_Vs_Country_Info_Get(d, &r->zone_countries) == 0 &&
+         Country_Info_Get(d, &r->countries) == 0 && Country_Vs_County_Info_Get(d, &r->counties) == 0 &&
+         Country_Vs_City_Info_Get(d, &r->cities) == 0 && Gmt_Offset_Info_Get(d, &r->offsets) == 0;
+}
+
+void BM_PickTablesRead(benchmark::State& st) {
+  const char* d = TableDir();
+  auto r = std::make_unique<WmRefData>();
+  if (!d) return st.SkipWithError("no tables");
+  for (auto _ : st) {
+    if (!Load(d, r.get())) return st.SkipWithError("read");
+    benchmark::DoNotOptimize(r->cities.stData[0].ucCityNum);
+  }
+}
+BENCHMARK(BM_PickTablesRead)->Unit(benchmark::kMicrosecond);
+
+void BM_PickListSearch(benchmark::State& st) {
+  const char* d = TableDir();
+  auto r = std::make_unique<WmRefData>();
+  if (!d || !Load(d, r.get())) return st.SkipWithError("no tables");
+  std::vector<WmPickItem> v;
+  for (auto _ : st) {   // every country's counties, then all cities of the last, narrowed
+    for (int c = 0; c < r->countries.bNum; ++c) WmPick_Counties(*r, c, "a", &v);
+    WmPick_Cities(*r, r->countries.bNum - 1, kPickAllCities, "an", &v);
+    benchmark::DoNotOptimize(v.data());
+  }
+}
+BENCHMARK(BM_PickListSearch)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -14,6 +14,9 @@ gps_info GPS_Info_Get();
 GpsCounters GPS_Counters();
 // Changes each time the stored position moves (maps rebuild on a change).
 uint32_t GPS_Position_Generation();
+// The station position set by hand (the world map's own station, L1):
+// stored as the last position and saved like one from the receiver.
+void GPS_Station_Set(double lat, double lon);
 // Counts the clock settings done; the status strip registers its 1-second
 // tick again after each (the old one ran on the clock before the step).
 uint32_t GPS_Clock_Sets();

@@ -411,6 +411,21 @@ gps_info GPS_Info_Get() {
   return t->logic.info;
 }
 
+void GPS_Station_Set(double lat, double lon) {
+  gps_ctrl_tbl* t = pGps_Ctrl_Tbl;
+  if (!t) return;
+  gps_info info;
+  gps_longlat_setting_data ll;
+  {
+    std::lock_guard<std::mutex> g(t->mu);
+    Gps_Info_SetPosition(&t->logic.info, lat, lon);
+    info = t->logic.info;
+    ll = t->logic.ll;
+  }
+  t->generation.fetch_add(1);
+  save_position(t, info, ll);
+}
+
 GpsCounters GPS_Counters() {
   gps_ctrl_tbl* t = pGps_Ctrl_Tbl;
   if (!t) return GpsCounters{};

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -71,6 +72,7 @@ struct WmArea {
   unsigned long orange = 0, yellow = 0, white = 0, grey = 0, field = 0, cyan = 0;
   int cursor = 0;                     // selection list
   int type = 0;                       // colour type of the last draw
+  int own_x = -1, own_y = -1;         // L1's mark when it was last read or saved
 
   // City pick pages (2 zone, 3 country, 4 county, 5 city): each level's
   // list, cursor, typed search and the choice of the level above it was
@@ -91,6 +93,7 @@ struct WmArea {
   std::string note;                   // a line about the last action
   int local_row = 0, mode_row = 0;
   input_screen_info ll;               // latitude/longitude page
+  input_screen_info ll_entry;         // as it was filled on entry
   std::string ll_note;
 };
 
@@ -134,11 +137,42 @@ int64_t mono_ms() {
 std::mutex g_point_mu;
 bool g_point_known = false;
 WmSelection g_point_sel;
+// What Area C wrote into the user settings last, for IndMain's copy of them.
+uint8_t g_saved_sel[kSelBytes];
+uint8_t g_saved_sun = 1;
+uint32_t g_saved_gen = 0;
 
 void publish_points(const WmSelection& s) {
   std::lock_guard<std::mutex> g(g_point_mu);
   g_point_sel = s;
   g_point_known = true;
+}
+
+// The world map's events from IndMain to Area C with the page each was sent
+// for, in sending order.
+struct Posted {
+  uint8_t eid;
+  uint32_t sub;
+};
+std::mutex g_post_mu;
+std::deque<Posted> g_posted;
+
+bool post_pop(uint8_t eid, uint32_t* sub) {
+  std::lock_guard<std::mutex> g(g_post_mu);
+  if (g_posted.empty()) return false;
+  const Posted p = g_posted.front();
+  g_posted.pop_front();
+  if (p.eid != eid) {   // out of step (an event lost): start afresh
+    g_posted.clear();
+    return false;
+  }
+  *sub = p.sub;
+  return true;
+}
+
+bool post_pending() {
+  std::lock_guard<std::mutex> g(g_post_mu);
+  return !g_posted.empty();
 }
 
 const char* work_dir() {
@@ -171,6 +205,7 @@ void load_settings(WmArea* s) {
   s->sel = sel;
   s->sel_ok = true;
   s->sunlight = u.WorldMap_TimeMode.ucSunLightMode;
+  if (sel.num > 0) s->own_x = sel.city[0].x, s->own_y = sel.city[0].y;
   if (changed) {
     s->geo_valid = false;
     publish_points(s->sel);
@@ -388,6 +423,14 @@ void clocks(WmArea* s, const ScreenAreaCtx& c, int64_t now, int type, uint32_t s
 // read, change, write back, so that what others keep there stays.
 void save_selection(WmArea* s) {
   publish_points(s->sel);
+  // The own station (L1) is the station position of the rotator's map and
+  // the GPS information: moved when L1 moved.
+  if (s->sel.num > 0 && (s->sel.city[0].x != s->own_x || s->sel.city[0].y != s->own_y)) {
+    s->own_x = s->sel.city[0].x;
+    s->own_y = s->sel.city[0].y;
+    double lat, lon;
+    if (!g_test_sel.load() && WmSel_Point(s->sel, 0, &lat, &lon)) GPS_Station_Set(lat, lon);
+  }
   if (g_test_sel.load()) return;
   IndTask* t = g_ind_task;
   user_system_tbl u{};
@@ -398,6 +441,10 @@ void save_selection(WmArea* s) {
   WmSel_Encode(s->sel, u.Sel_Setting_Info);
   u.WorldMap_TimeMode.ucSunLightMode = s->sunlight;
   if (User_System_Info_Put(t->settings.sys.cCurrent, &u) != 0) Log_Sw(kTidAreaC, POS_SET, 2, 0, LOG_ID_FOLLOW, "settings put");
+  std::lock_guard<std::mutex> g(g_point_mu);
+  memcpy(g_saved_sel, u.Sel_Setting_Info, kSelBytes);
+  g_saved_sun = s->sunlight;
+  ++g_saved_gen;
 }
 
 // Sets the clock through the clock layer (recorded on a desktop); the GPS
@@ -519,6 +566,7 @@ void enter(WmArea* s, uint32_t sub, uint32_t from) {
     WmSel_Point(s->sel, 0, &lat, &lon);
     const int64_t fixed = g_test_now.load();
     WmLatLon_Init(&s->ll, lat, lon, fixed ? fixed : int64_t(time(nullptr)));
+    s->ll_entry = s->ll;
     s->ll_note.clear();
   }
 }
@@ -656,8 +704,15 @@ bool page_key(WmArea* s, uint32_t sub, uint8_t eid) {
       }
       s->sel.city[0].x = int16_t(std::clamp(Long_To_Column(lon) - 2, 0, 791));
       s->sel.city[0].y = int16_t(std::clamp(Lat_To_Row(lat) - 2, 0, 255));
+      // The clock only when the date or time was typed: the figures filled
+      // in on entry are stale by now.
+      if (!WmLatLon_TimeEdited(s->ll, s->ll_entry)) {
+        s->ll_note = "Position set (the clock is left as it is)";
+        return true;
+      }
       const int err = set_clock(t);
       s->ll_note = err ? "Position set; the clock could not be set" : "Position and clock set";
+      s->ll_entry = s->ll;
       return true;
     }
     default: return false;
@@ -937,18 +992,26 @@ ScreenDraw WorldMap_Area_Draw(void** st, const ScreenAreaCtx& c, const IndPictur
   }
   if (c.area != AREA_C) return SCREEN_DRAW_PLAIN;
   s->type = type;
-  if (sub != s->prev_sub) {
-    enter(s, sub, s->prev_sub);
-    s->prev_sub = sub;
+  // The page: the one a key or page change was sent for (IndMain publishes
+  // the next page before Area C has handled what went before); while such
+  // events are still queued a redraw keeps the page shown; otherwise the
+  // page of the picture.
+  uint32_t page_sub = sub, rec_sub = 0;
+  const bool key = eid >= WM_EV_CUR_DOWN && eid <= WM_EV_PAGE;
+  if (key && post_pop(eid, &rec_sub)) page_sub = rec_sub;
+  else if (!key && post_pending()) page_sub = s->prev_sub;
+  if (page_sub != s->prev_sub) {
+    enter(s, page_sub, s->prev_sub);
+    s->prev_sub = page_sub;
   }
-  if (sub != 0) {
-    if (eid == EV_TIMEOUT && sub != 1 && sub != 5) return SCREEN_DRAW_SHOWN;
+  if (page_sub != 0) {
+    if (eid == EV_TIMEOUT && page_sub != 1 && page_sub != 5) return SCREEN_DRAW_SHOWN;
     if (s->cursor >= s->sel.num) s->cursor = s->sel.num ? s->sel.num - 1 : 0;
-    if (page_key(s, sub, eid)) {
+    if (key && page_key(s, page_sub, eid)) {
       s->geo_valid = false;
       save_selection(s);
     }
-    page(s, c, sub, now);
+    page(s, c, page_sub, now);
     return SCREEN_DRAW_COPY;
   }
   const bool changed = shade(s, type, now);
@@ -1004,6 +1067,27 @@ bool WorldMap_TargetPoint(double* lat, double* lon) {
 }
 
 void WorldMap_Area_TestDir(const char* dir) { g_test_dir = dir; }
+
+void WorldMap_Timer_Reset() {
+  std::lock_guard<std::mutex> g(g_timer_mu);
+  WmTimer_Reset(&g_timer);
+}
+
+void WorldMap_Area_Post(uint8_t eid, uint32_t sub) {
+  std::lock_guard<std::mutex> g(g_post_mu);
+  if (g_posted.size() >= 256) g_posted.clear();   // Area C gone: the page of the picture serves
+  g_posted.push_back({eid, sub});
+}
+
+bool WorldMap_Settings_Merge(user_system_tbl* u, uint32_t* seen) {
+  std::lock_guard<std::mutex> g(g_point_mu);
+  if (*seen == g_saved_gen) return false;
+  *seen = g_saved_gen;
+  static_assert(sizeof u->Sel_Setting_Info == kSelBytes);
+  memcpy(u->Sel_Setting_Info, g_saved_sel, kSelBytes);
+  u->WorldMap_TimeMode.ucSunLightMode = g_saved_sun;
+  return true;
+}
 
 const WmSelection* WorldMap_Area_Selection(void* st, int* cursor) {
   auto* s = static_cast<WmArea*>(st);

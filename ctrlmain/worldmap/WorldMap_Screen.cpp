@@ -26,6 +26,12 @@ enum : uint8_t { POS_CLOCK = 0x70, POS_SUNLIGHT = 0x71, POS_LIST = 0x72 };
 
 void area_term(void** st, Display* dpy) { WorldMap_Area_Free(st, dpy); }
 
+// IndMain's copy of the user settings takes what Area C saved (on IndMain's
+// thread), so that writing the copy whole never brings back an old list.
+uint32_t g_merged = 0;
+void merge(IndTask* t) { WorldMap_Settings_Merge(&t->settings.user_sys, &g_merged); }
+void status(IndTask* t, const uint8_t*) { merge(t); }
+
 // The clock adjustment: the time of this moment to the nearest minute, set
 // once through the clock layer; a failure is logged, never retried with a
 // time that has gone stale meanwhile.
@@ -57,17 +63,34 @@ void toggle_sunlight(IndTask* t) {
   if (User_System_Info_Put(dir, &u) != 0) Log_Sw(kTidInd, 0x50, POS_SUNLIGHT, 1, LOG_ID_FOLLOW, "settings put");
 }
 
-// A key of a list sub-screen: its display event to Area C.
+// A key of a page, or a change of page: its display event to Area C, with
+// the page it is meant for.
 void to_area_c(IndTask* t, uint8_t eid) {
   const unsigned long w = g_ind.win[AREA_C].load();
   uint8_t dat[EVENT_PAYLOAD] = {}, seq = 0;
-  if (!w || ApiClient_Event_Send(t->dpy, w, eid, &seq, TID_AREA_C, TID_IND, dat))
+  if (!w) return;
+  WorldMap_Area_Post(eid, Screen_Sub(t->work.bScreenMode));
+  if (ApiClient_Event_Send(t->dpy, w, eid, &seq, TID_AREA_C, TID_IND, dat))
     Log_Sw(kTidInd, 0x50, POS_LIST, eid, LOG_ID_XLIB, "list key");
 }
 
 bool effect(IndTask* t, const Effect& e) {
+  if (e.kind == EFF_SUSPEND_SCREENS && (e.arg & SUSP_WORLDMAP_TIMER)) WorldMap_Timer_Reset();
   if (e.kind != EFF_ACTION) return false;
   switch (e.act) {
+    case A_Ind_Disp_Method_WorldMap_Mode_Move:
+    case A_Ind_Disp_Method_WorldMap_SetInfo_Mode:
+    case A_Ind_Disp_Method_WorldMap_Set:
+    case A_Ind_Disp_Method_WorldMap_Country_Mode:
+    case A_Ind_Disp_Method_WorldMap_Return_Mode:
+    case A_Ind_Disp_Method_WorldMap_County_Mode:
+    case A_Ind_Disp_Method_WorldMap_City_Mode:
+    case A_Ind_Disp_Method_WorldMap_LongLatSetting_Mode:
+    case A_Ind_Disp_Method_WorldMap_Zone_Mode:
+    case A_Ind_Disp_Method_WorldMap_Zone_Move:
+      // the new page is published already
+      if (Screen_No(t->work.bScreenMode) == SCR_WORLDMAP) to_area_c(t, WM_EV_PAGE);
+      return false;
     case A_Ind_Disp_Method_WorldMap_CurDown: to_area_c(t, WM_EV_CUR_DOWN); return true;
     case A_Ind_Disp_Method_WorldMap_CurUp: to_area_c(t, WM_EV_CUR_UP); return true;
     case A_Ind_Disp_Method_WorldMap_CurRight: to_area_c(t, WM_EV_CUR_RIGHT); return true;
@@ -103,5 +126,7 @@ const ScreenModule kScreen_WorldMap = {
     .draw = WorldMap_Area_Draw,
     .area_term = area_term,
     .key = WorldMap_Area_Key,
+    .status = status,
     .effect = effect,
+    .ind_term = merge,
 };

@@ -6,10 +6,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "ctrlmain/gps/core/GpsInfo.h"
 #include "ctrlmain/gps/core/GpsLogic.h"
 #include "ctrlmain/gps/core/GpsdJson.h"
 #include "platform/PlatformConf.h"
@@ -217,5 +219,26 @@ TEST(Gpsd, TpvReportsBecomeRmcSentences) {
     if (Gpsd_ParseTpv(b.data(), b.size(), &t)) {
       EXPECT_FALSE(Gpsd_TpvToRmc(t, rmc, sizeof rmc) > 0 && t.has_pos) << b;
     }
+  }
+}
+
+TEST(GpsInfo, StationSetByHandInTheReceiversTextForm) {
+  const struct {
+    double lat, lon;
+    const char *la, *lo, *ld, *od;
+  } cases[] = {
+      {35.6647, 139.7428, "3539.8820,N", "13944.5680,E", "N", "E"},
+      {-33.5, -70.05, "3330.0000,S", "07003.0000,W", "S", "W"},
+      {0.0, 0.0, "0000.0000,N", "00000.0000,E", "N", "E"},
+      {59.999999999, -179.9999999999, "6000.0000,N", "18000.0000,W", "N", "W"},   // minutes round into degrees
+  };
+  for (const auto& c : cases) {
+    gps_info g{};
+    Gps_Info_SetPosition(&g, c.lat, c.lon);
+    EXPECT_STREQ(g.ucLatitude, c.la) << c.lat;
+    EXPECT_STREQ(g.ucLongitude, c.lo) << c.lon;
+    EXPECT_STREQ(g.ucDispLatitude_Dir, c.ld);
+    EXPECT_STREQ(g.ucDispLongitude_Dir, c.od);
+    EXPECT_EQ(std::string(g.ucLatitude).substr(0, strlen(g.ucDispLatitude)), g.ucDispLatitude);
   }
 }

@@ -663,17 +663,20 @@ TEST(Setup, PositionAndDateForm) {
   // the radio's keys: right to the next field, down counts, N/S flips
   input_screen_info f;
   WmLatLon_Init(&f, -33.9, -70.65, now);
+  const input_screen_info entry = f;
   EXPECT_STREQ(f.arrow[0].field[0].pcEditString, "S");
   EXPECT_STREQ(f.arrow[0].field[3].pcEditString, "W");
   EXPECT_STREQ(f.arrow[0].field[5].pcEditString, "39");
   WmLatLon_Step(&f, WMK_LEFT);
   EXPECT_TRUE(WmLatLon_Step(&f, WMK_UP));
   EXPECT_STREQ(f.arrow[0].field[0].pcEditString, "N");
+  EXPECT_FALSE(WmLatLon_TimeEdited(f, entry));   // the position alone
   for (int i = 0; i < 5; ++i) WmLatLon_Step(&f, WMK_LEFT);   // round to the month
   EXPECT_EQ(f.arrow[0].ucFocusFieldPos, 7);
   WmLatLon_Step(&f, WMK_DOWN);
   WmLatLon_Step(&f, WMK_DOWN);
   EXPECT_STREQ(f.arrow[0].field[7].pcEditString, "12");    // 02 -> 01 -> 12
+  EXPECT_TRUE(WmLatLon_TimeEdited(f, entry));
   double lat, lon;
   int64_t t;
   const char* why;

@@ -178,6 +178,30 @@ TEST_F(WorldMapPages, SearchPickAndRoles) {
   EXPECT_STREQ(WmSel_RoleOf(Sel(), 2), "W1");
 }
 
+TEST_F(WorldMapPages, KeysSentBeforeAPageChangeStayWithTheirPage) {
+  // IndMain sends two cursor keys on the zone page, each followed by its
+  // redraw, then changes to the country page: Area C handles them when the
+  // picture tells the country page already.
+  Show(2);
+  IndPicture p;
+  p.bScreenMode = 0x02590303;
+  mode_ = p.bScreenMode;
+  const struct {
+    uint8_t eid;
+    uint32_t sub;   // posted with it (0: a plain redraw)
+  } queue[] = {{WM_EV_CUR_DOWN, 2}, {0x34, 0}, {WM_EV_CUR_DOWN, 2}, {0x34, 0}, {WM_EV_PAGE, 3}, {0x34, 0}};
+  for (const auto& q : queue)
+    if (q.sub) WorldMap_Area_Post(q.eid, q.sub);
+  for (const auto& q : queue) ASSERT_EQ(WorldMap_Area_Draw(&st_, Ctx(), p, q.eid), SCREEN_DRAW_COPY);
+  Type("fran");     // the countries of Europe (Africa and Asia have no France)
+  Show(4);
+  Show(5);
+  Type("paris");
+  Show(9);
+  ASSERT_EQ(Sel().num, 4);
+  EXPECT_STREQ(Sel().city[3].name, "Paris");
+}
+
 TEST_F(WorldMapPages, ListsFollowTheChoiceAbove) {
   // a search that finds nothing leaves an empty list; the next level has
   // nothing to show and nothing is added from it
@@ -224,7 +248,10 @@ TEST_F(WorldMapPages, TimerLocalTimeAndPosition) {
   Show(7, WM_EV_SELECT);
   EXPECT_TRUE(Sel().city[2].time_mode & 0x20);   // 12-hour clocks everywhere
   // position and date typed in; a day the month lacks is refused
+  unlink((dir_->path() + "/clock_set.log").c_str());
   Show(10);
+  Show(10, WM_EV_SELECT);   // nothing typed: the clock is left alone
+  EXPECT_EQ(testutil::ReadFile(dir_->path() + "/clock_set.log"), "");
   // fields: N/S, deg, min, E/W, deg, min, year, month, day, hour, min, sec
   Key(XK_Tab);   // latitude minutes (the focus starts on the degrees)
   Key(XK_Up);    // back to the degrees

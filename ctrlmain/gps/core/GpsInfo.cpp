@@ -1,5 +1,7 @@
 #include "ctrlmain/gps/core/GpsInfo.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -52,4 +54,25 @@ void Gps_Info_ToSettings(const gps_info& g, const gps_longlat_setting_data& ll, 
   s->gps_longlat_setting_data[3] = ll.ucGPS_LongLatRecv_icon_Flag;
   s->gps_icon_ctrl[0] = ic.ucGPS_Recv_icon_disp_flag;
   s->gps_icon_ctrl[1] = ic.ucGPS_Recv_icon_disp_cnter;
+}
+
+void Gps_Info_SetPosition(gps_info* g, double lat, double lon) {
+  auto text = [](double v, int deg_digits, char* disp, size_t dn, char* full, size_t fn, char* dir, char pos,
+                 char neg) {
+    const double a = std::fabs(v);
+    int d = int(a);
+    double m = std::round((a - d) * 60 * 10000) / 10000;
+    if (m >= 60) {
+      ++d;
+      m = 0;
+    }
+    snprintf(disp, dn, "%0*d%07.4f", deg_digits, d, m);
+    dir[0] = v < 0 ? neg : pos;
+    dir[1] = '\0';
+    snprintf(full, fn, "%s,%c", disp, dir[0]);
+  };
+  text(lat, 2, g->ucDispLatitude, sizeof g->ucDispLatitude, g->ucLatitude, sizeof g->ucLatitude,
+       g->ucDispLatitude_Dir, 'N', 'S');
+  text(lon, 3, g->ucDispLongitude, sizeof g->ucDispLongitude, g->ucLongitude, sizeof g->ucLongitude,
+       g->ucDispLongitude_Dir, 'E', 'W');
 }

@@ -41,6 +41,10 @@ static_assert(sizeof(gps_info) == sizeof(system_set_tbl::Gps_Info));
 static_assert(sizeof(gps_longlat_setting_data) == sizeof(system_set_tbl::gps_longlat_setting_data));
 static_assert(sizeof(gps_icon_ctrl) == sizeof(system_set_tbl::gps_icon_ctrl));
 
+// The position texts of a station set by hand (the world map's own station):
+// degrees and minutes "ddmm.mmmm" / "dddmm.mmmm", with ",N" and the like.
+void Gps_Info_SetPosition(gps_info* g, double lat, double lon);
+
 // Field-by-field copies between the records and the settings' raw sections.
 // Texts read from a file are terminated in their last byte.
 void Gps_Info_FromSettings(const system_set_tbl& s, gps_info* g, gps_longlat_setting_data* ll,

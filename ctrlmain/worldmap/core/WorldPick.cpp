@@ -112,8 +112,9 @@ bool WmPick_City(const WmRefData& r, int zone, int country, int city, WmCity* ou
   w.county = c.ucCityIdent < county_count(r, country) ? c.ucCityIdent : 0xFF;   // its own county
   w.city = uint8_t(city);
   field(w.name, sizeof w.name, c.ucCity_name, 36);
-  w.x = std::clamp<int16_t>(c.bMapPosX, 0, 791);
-  w.y = std::clamp<int16_t>(c.bMapPosY, 0, 255);
+  const int16_t px = c.bMapPosX, py = c.bMapPosY;   // packed fields: copied, never bound to a reference
+  w.x = std::clamp<int16_t>(px, 0, 791);
+  w.y = std::clamp<int16_t>(py, 0, 255);
   const int no = std::min<int>(r.offsets.ucNum, GMT_OFFSET_MAX);
   const int32_t off = c.ucGMToffset < no ? r.offsets.bOffset[c.ucGMToffset] : 0;
   w.offset = off >= -14 * 3600 && off <= 14 * 3600 ? off : 0;

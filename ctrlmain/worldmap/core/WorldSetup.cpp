@@ -215,6 +215,12 @@ bool WmLatLon_Read(const input_screen_info& f, double* lat, double* lon, int64_t
   return true;
 }
 
+bool WmLatLon_TimeEdited(const input_screen_info& f, const input_screen_info& before) {
+  for (int i = 6; i < kLlFields; ++i)
+    if (value(f, i) != value(before, i)) return true;
+  return false;
+}
+
 bool WmSel_Point(const WmSelection& s, int entry, double* lat, double* lon) {
   if (entry < 0 || entry >= s.num) return false;
   *lat = LatConversion(s.city[entry].y + 2);

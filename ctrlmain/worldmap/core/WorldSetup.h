@@ -52,6 +52,9 @@ bool WmLatLon_Step(input_screen_info* f, WmKey k);
 // (latitude of the map, longitude 180, a day the month has not).
 bool WmLatLon_Read(const input_screen_info& f, double* lat, double* lon, int64_t* t, const char** why);
 
+// Whether the date or time fields differ from those of `before`.
+bool WmLatLon_TimeEdited(const input_screen_info& f, const input_screen_info& before);
+
 // ---- the target point and the own station of a selection (L2, L1):
 // latitude and longitude of the entry's mark centre; false without one.
 bool WmSel_Point(const WmSelection& s, int entry, double* lat, double* lon);
