@@ -196,6 +196,6 @@ int IndMain_Data_Anl(IndTask* t, const zb410q_event& ev) {
   fr.rot_mode = t->work.dat.stDatTbl_Rotator.ucMode;
   EffectList fx;
   // The bar's reference key follows the scope frames' model.
-  if (t->work.dec.ucRefKeyShown != ref_key && Mode_IsScope(t->scr.bScreenMode)) fx.Redraw(SA_D, RD_ALL);
+  if (t->work.dec.ucRefKeyShown != ref_key && Screen_HasRefKey(t->scr.bScreenMode)) fx.Redraw(SA_D, RD_ALL);
   return IndScreen_Frame(t, fr, &fx);
 }

@@ -88,9 +88,9 @@ int IndScreen_Exec(IndTask* t, const EffectList& fx) {
   for (int i = 0; i < fx.n; ++i) {
     if (fx.e[i].kind == EFF_LOCK_C) g_ind.c_hold.store(true);
     else if (fx.e[i].kind == EFF_UNLOCK_C) release_c(t);
-    // The scope's after-care shows the reference key (until a first-model
+    // A screen's after-care shows its reference key (until a first-model
     // scope frame hides it); the bar drawn for the change must see it.
-    else if (fx.e[i].kind == EFF_AFTERCARE && Mode_IsScope(fx.e[i].mode)) t->work.dec.ucRefKeyShown = 1;
+    else if (fx.e[i].kind == EFF_AFTERCARE && Screen_HasRefKey(fx.e[i].mode)) t->work.dec.ucRefKeyShown = 1;
   }
   IndScreen_Publish(t);
   for (int i = 0; i < fx.n; ++i) {

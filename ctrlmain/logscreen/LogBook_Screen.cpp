@@ -292,12 +292,33 @@ bool effect(IndTask* t, const Effect& e) {
   return false;  // the dispatch's own redraws and the action's trace go on
 }
 
-void ind_term(IndTask*) {
+void ind_term(IndTask* t) {
   LogScreenShared& sh = LogScreen_Shared();
   if (sh.opener.joinable()) sh.opener.join();
+  // A user name typed on a panel still waiting for the display manager.
+  if (t) flush_settings(t);
   std::lock_guard<std::mutex> g(sh.session.mu);
   LogFileUi_Close(&sh.file);
   LogSession_Close(&sh.session);
+  // The display manager may start again in this process (a restart of the
+  // unit): the log is read afresh on its next entry and the panels start
+  // from their first state, as after a start of the program.
+  sh.file = LogFileUi{};
+  sh.summary = LogSummary{};
+  sh.sum_filter = 0;
+  sh.sum_source = 0;
+  sh.sum_focus = 0;
+  sh.sum_cursor = 0;
+  sh.sum_done = false;
+  sh.user_cursor = 0;
+  sh.cfg_form = input_screen_info{};
+  sh.name_form = input_screen_info{};
+  sh.name_editing = false;
+  sh.in_config = false;
+  sh.db = LogDbEdit{};
+  sh.mapsel = LogMapSel{};
+  sh.open_done = false;
+  sh.opening.store(false);
 }
 
 // Keyboard keys typed into the panels.

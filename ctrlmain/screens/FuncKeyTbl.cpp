@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "ctrlmain/screens/ScreenMode.h"
+#include "ctrlmain/screens/ScreenMatrix.h"
 
 namespace {
 constexpr FKeyLabel N{FKL_NONE, {}, {}, 0};
@@ -126,18 +126,9 @@ const FKeyRow* Ind_AreaD_Labels(uint32_t mode, uint8_t flag, bool* err) {
     }
     return &stFunc_Key_Tbl[entry];
   }
-  const FKeyRow* tbl = nullptr;
-  uint32_t n = 0;
-  switch (screen) {
-    case SCR_SCOPE: tbl = stFunc_SpAn_SubKey_Tbl; n = 7; break;
-    case SCR_LOGBOOK: tbl = stFunc_LogBook_SubKey_Tbl; n = 12; break;
-    case SCR_WORLDMAP: tbl = stFunc_WorldMap_SubKey_Tbl; n = 11; break;
-    case SCR_MENU: tbl = stFunc_Menu_SubKey_Tbl; n = 2; break;
-    case SCR_MEMCH: tbl = stFunc_MemCH_SubKey_Tbl; n = 2; break;
-    case SCR_ROTATOR: tbl = stFunc_Rotator_SubKey_Tbl; n = 2; break;
-    case SCR_AFSCOPE: tbl = stFunc_Af_SubKey_Tbl; n = 1; break;
-    default: break;
-  }
+  const ScreenRules* r = Screen_Rules(mode);
+  const FKeyRow* tbl = r ? r->sub_keys : nullptr;
+  const uint32_t n = r ? r->sub_key_pages : 0;
   if (!tbl || page > n) {
     *err = true;
     return nullptr;
@@ -147,7 +138,8 @@ const FKeyRow* Ind_AreaD_Labels(uint32_t mode, uint8_t flag, bool* err) {
 
 bool Ind_AreaD_KeyShown(uint32_t mode, int key, uint8_t ref_key_shown) {
   const uint32_t page = mode & 0xFF;
-  if (Screen_No(mode) == SCR_SCOPE && (page == 6 || page == 7) && key == 6) return ref_key_shown != 0;
+  const ScreenRules* r = Screen_Rules(mode);
+  if (r && r->ref_key && (page == 6 || page == 7) && key == 6) return ref_key_shown != 0;
   return true;
 }
 

@@ -22,45 +22,6 @@ int refuse(ScreenCtl* c, uint8_t pos2, const char* fmt, unsigned a) {
   return -1;
 }
 
-// View group of a scope data command: 0 single, 1 dual, 2 window, -1 none.
-int scope_group(uint8_t cmd) {
-  switch (cmd) {
-    case 0x03: case 0x07: case 0x0A: return 0;
-    case 0x05: case 0x08: case 0x0B: return 1;
-    case 0x06: case 0x09: case 0x0C: return 2;
-    default: return -1;
-  }
-}
-
-// View group chosen by the top bits of ucMode[0]: 000 single, 001/010 dual,
-// 100/101/110 window, -1 for 011 and 111.
-int mode0_group(uint8_t mode0) {
-  switch (mode0 >> 5) {
-    case 0: return 0;
-    case 1: case 2: return 1;
-    case 4: case 5: case 6: return 2;
-    default: return -1;
-  }
-}
-
-// Scope mode word of a view group and receiver, with the group's own page
-// (single 0, dual 2, window 4).
-uint32_t scope_mode(int group, uint32_t rx) {
-  const uint32_t sub = uint32_t(2 * group) + (rx & 1);
-  return Mode_Make(SCR_SCOPE, sub, uint32_t(2 * group));
-}
-
-// The view of a scope group is shown on one of its data pages.
-bool scope_view_shown(uint32_t mode, int group) {
-  if (!Mode_IsScope(mode) || int(Screen_Sub(mode) / 2) != group) return false;
-  const uint32_t page = Mode_Page(mode);
-  switch (group) {
-    case 0: return page == 0x00 || page == 0x06;
-    case 1: return page == 0x02 || page == 0x07;
-    default: return page == 0x04;
-  }
-}
-
 uint8_t main_area(uint32_t mode) { return Screen_Areas(mode) == AREAS_BC ? SA_BC : SA_C; }
 
 void add_action(const ScreenCtl* c, ScrAction act, int16_t event, EffectList* fx) {
@@ -88,10 +49,10 @@ bool logo_shown(const ScreenCtl* c) {
   return s && !s->table;
 }
 
-// The rotator screen is its map (sub-screen 1) while the rotator's ucMode is 2.
-uint32_t rotator_sub(uint32_t mode, const ScrFrame& f) {
-  if (Screen_No(mode) != SCR_ROTATOR) return mode;
-  return (mode & ~0xFF00u) | (f.rot_mode == 2 ? 0x100u : 0u);
+// The mode word a screen shows for the frame (a sub-screen of its own).
+uint32_t for_frame(uint32_t mode, const ScrFrame& f) {
+  const ScreenRules* r = Screen_Rules(mode);
+  return r && r->mode_for_frame ? r->mode_for_frame(mode, f) : mode;
 }
 
 }  // namespace
@@ -104,7 +65,8 @@ void IndMain_FuncDispCtrlTbl_Init(ScreenCtl* c) {
 }
 
 void Scr_Sync_Panels(uint32_t mode, uint8_t eid, EffectList* fx) {
-  if (Screen_No(mode) == SCR_ROTATOR && Screen_Sub(mode) == 1) return;
+  const ScreenRules* r = Screen_Rules(mode);
+  if (r && r->sync_quiet && r->sync_quiet(mode)) return;
   switch (Screen_Areas(mode)) {
     case AREAS_BC: fx->Raise(SA_BC); break;
     case AREAS_B_C: fx->Raise(SA_B); fx->Raise(SA_C); break;
@@ -161,9 +123,9 @@ int Ind_Disp_ScopeFKey_Anl_Routine(ScreenCtl* c, uint8_t fkey, uint32_t mode) {
   if (key <= 6) {
     k.event = int16_t(key - 1);
   } else {
-    const uint32_t sub = Screen_Sub(mode);
-    const bool wm_sub = Screen_No(mode) == SCR_WORLDMAP && sub >= 0x01 && sub <= 0x0A;
-    k.event = (wm_sub && (fkey & 0x08)) ? SEV_KEY9 : SEV_KEY7;
+    const ScreenRules* r = Screen_Rules(mode);
+    const bool alt = r && r->key7_alt && r->key7_alt(mode);
+    k.event = (alt && (fkey & 0x08)) ? SEV_KEY9 : SEV_KEY7;
   }
   return 0;
 }
@@ -187,30 +149,19 @@ int Ind_Disp_Ev_Set_Screen(ScreenCtl* c, const ScrFrame& f, EffectList* fx) {
   uint32_t own_page = 0;
   const ScreenInfo* own_scr = Screen_ForChangeCmd(e, &own_page);
   const bool own = own_scr && own_scr->screen == scr;
-  const int g = scope_group(e);
-  if (g >= 0) {
-    c->ucScopeRx[g] = (f.mode0 >> 4) & 1;
-    if (subst) return set(SEV_CHANGE);
-    if (scope_view_shown(mode, g)) return set(SEV_REFRESH);
+  // Commands of a screen's own views (the band scope's), whatever is shown.
+  for (int i = 0; i < kScreenCount; ++i) {
+    const ScreenRules* r = kScreens[i].rules;
+    if (!r || !r->command) continue;
+    int16_t ev = 0;
+    const int rc = r->command(c, f, kScreens[i].screen == scr, &ev);
+    if (rc == SCR_CMD_NOT_MINE) continue;
+    if (rc == SCR_CMD_REFUSED) return refuse(c, 0x03, "m0 %02x", f.mode0);
+    if (rc == SCR_CMD_EVENT) return set(ev);
     return 1;
   }
+  const ScreenInfo* shown_scr = Screen_Find(scr);
   switch (e) {
-    case 0x04: {  // direct choice of the view from ucMode[0]
-      const int vg = mode0_group(f.mode0);
-      if (vg < 0) return refuse(c, 0x03, "m0 %02x", f.mode0);
-      const int16_t target = int16_t(4 * vg + 2 * ((f.mode0 >> 4) & 1));
-      c->ucScopeRx[vg] = (f.mode0 >> 4) & 1;
-      if (scr != SCR_SCOPE) return set(SEV_CHANGE);
-      // A status frame's marker-view request: event 0 on the view's row
-      // leads into its marker row (target + 1), unless that is shown.
-      if (subst && c->bScreenState != target + 1 && target < 8) {
-        c->bScreenState = target;
-        return set(SEV_KEY1);
-      }
-      if (c->bScreenState / 2 == target / 2) return set(SEV_REFRESH);
-      c->bScreenState = target;
-      return set(SEV_KEY1);
-    }
     case 0x10:
       if (own) {
         const int ev = f.af_event;
@@ -230,7 +181,9 @@ int Ind_Disp_Ev_Set_Screen(ScreenCtl* c, const ScrFrame& f, EffectList* fx) {
       if (own) return set(SEV_KEY1);
       return subst ? set(SEV_CHANGE) : 1;
     case 0x28:
-      if (scr == SCR_ROTATOR && c->bRotatorMapUse) return set(SEV_KEY1);
+      // A screen using the world map takes the map command as its key 1.
+      if (shown_scr && shown_scr->rules && shown_scr->rules->map_user && c->bRotatorMapUse)
+        return set(SEV_KEY1);
       if (own) return set(SEV_REFRESH);
       return subst ? set(SEV_CHANGE) : 1;
     case 0x30: case 0x31: case 0x32:
@@ -302,8 +255,8 @@ int Ind_Disp_St_Set(ScreenCtl* c, const ScrCell& cell, bool cell_ok) {
     c->bScreenState = Screen_Derive_State(mode);
     return 1;
   }
-  if (c->bLogBookBusy && Screen_No(c->bTempBackUpScreenMode) == SCR_LOGBOOK &&
-      Screen_No(mode) == SCR_LOGBOOK)
+  const ScreenRules* r = Screen_Rules(mode);
+  if (c->bLogBookBusy && r && r->busy_keeps_row && Mode_SameScreen(c->bTempBackUpScreenMode, mode))
     return 0;  // the logbook's selection or input keeps its row
   int16_t next = cell.next;
   if (next == SUBST_KEEP) return 0;
@@ -320,25 +273,14 @@ int Ind_Disp_St_Set(ScreenCtl* c, const ScrCell& cell, bool cell_ok) {
 
 // ---- screen change ----
 uint32_t Ind_Disp_Next_bScreenMode_Get_FKEY_F8(const ScreenCtl* c, uint8_t e, uint8_t mode0) {
-  const int g = scope_group(e);
-  if (g >= 0) return scope_mode(g, c->ucScopeRx[g]);
-  switch (e) {
-    case 0x04: {
-      const int vg = mode0_group(mode0);
-      return vg < 0 ? 0 : scope_mode(vg, (mode0 >> 4) & 1);
-    }
-    default: {
-      uint32_t page = 0;
-      const ScreenInfo* s = Screen_ForChangeCmd(e, &page);
-      return s ? Mode_Make(s->screen, 0, page) : 0;
-    }
+  for (int i = 0; i < kScreenCount; ++i) {
+    const ScreenRules* r = kScreens[i].rules;
+    if (!r || !r->command_mode) continue;
+    if (const uint32_t m = r->command_mode(c, e, mode0)) return m;
   }
-}
-
-uint32_t Scope_Page_RefKey(uint32_t mode) {
-  if (Mode_IsSingle(mode) && Mode_Page(mode) == 0) return (mode & ~0xFFu) | 0x06;
-  if (Mode_IsDual(mode) && (Mode_Page(mode) == 0 || Mode_Page(mode) == 2)) return (mode & ~0xFFu) | 0x07;
-  return mode;
+  uint32_t page = 0;
+  const ScreenInfo* s = Screen_ForChangeCmd(e, &page);
+  return s ? Mode_Make(s->screen, 0, page) : 0;
 }
 
 uint32_t Ind_Disp_Next_bScreenMode_Get(const ScreenCtl* c, int16_t event, const ScrFrame& f,
@@ -346,7 +288,9 @@ uint32_t Ind_Disp_Next_bScreenMode_Get(const ScreenCtl* c, int16_t event, const 
   uint32_t m = 0;
   if (event == SEV_CHANGE) m = Ind_Disp_Next_bScreenMode_Get_FKEY_F8(c, f.eff_cmd, f.mode0);
   if (m == 0) m = uint32_t(cell.mode) & 0x7FFFFFFFu;
-  return Scope_Page_RefKey(rotator_sub(m, f));
+  m = for_frame(m, f);
+  const ScreenRules* r = Screen_Rules(m);
+  return r && r->entry_page ? r->entry_page(m) : m;
 }
 
 bool ScreenTransitionFunction(const ScreenCtl* c, uint8_t cmd, uint8_t eff_cmd, uint32_t mode,
@@ -384,7 +328,7 @@ int Scr_Kind_DISPKEY(ScrStep* s) { return Ind_Disp_Method_Display_Key(s->c, *s->
 int Scr_Kind_MODE(ScrStep* s) {
   ScreenCtl* c = s->c;
   const uint32_t before = c->bScreenMode;
-  c->bScreenMode = rotator_sub(uint32_t(s->cell.mode) & 0x7FFFFFFFu, *s->f);
+  c->bScreenMode = for_frame(uint32_t(s->cell.mode) & 0x7FFFFFFFu, *s->f);
   add_action(c, s->cell.act, s->event, s->fx);
   if (c->bScreenMode != before) {
     Scr_Redraw_Panels(c->bScreenMode, RD_ALL, s->fx);
@@ -464,26 +408,11 @@ int IndMain_Data_Anl_Screen(ScreenCtl* c, const ScrFrame& f, EffectList* fx) {
     } else {
       Ind_Disp_Run_Event(c, f, c->bScreenEvent, fx);
     }
-    // After the action: the Area C lock taken for a dual view is held only
-    // while a dual view is shown.
+    // After the action: the screens' own panel locks and raises.
     const uint32_t old = c->bDispChengeScreenMode, now = c->bScreenMode;
-    if (!Mode_IsDual(now) && c->bAreaCLocked) {
-      c->bAreaCLocked = false;
-      fx->Simple(EFF_UNLOCK_C);
-    }
-    if (Mode_IsDual(old) && Mode_Masked(old) != Mode_Masked(now)) fx->Raise(SA_C);
-    if (Mode_IsScope(now) && Mode_Masked(old) != Mode_Masked(now)) {
-      if (Mode_IsDual(now)) {
-        fx->Raise(SA_BC);
-        if (!c->bAreaCLocked) {
-          c->bAreaCLocked = true;
-          fx->Simple(EFF_LOCK_C);
-        }
-      } else {
-        fx->Raise(SA_C);
-      }
-      fx->Simple(EFF_CLEAR_MARKERS, uint16_t(Screen_Sub(now)));
-    }
+    for (int i = 0; i < kScreenCount; ++i)
+      if (kScreens[i].rules && kScreens[i].rules->after_frame)
+        kScreens[i].rules->after_frame(c, old, now, fx);
   }
   if (f.cmd == 0x02) Ind_Disp_AreaD_S1_Anl_Routine(c, f.dinfo0, f.ch00, fx);
   return 0;

@@ -9,6 +9,11 @@
 
 #include <cstring>
 
+#include "ctrlmain/screens/ScreenDispatch.h"
+
+// The band scope's rules (ScopeViews.cpp).
+extern const ScreenRules kScopeRules;
+
 namespace {
 
 static_assert(SCR_ACTIONS <= 256, "a cell keeps its action in one byte");
@@ -589,30 +594,107 @@ constexpr struct {
     {A_Ind_Disp_Method_WorldMap_Zone_Move, SCR_WORLDMAP},
 };
 
+// ---- the screens' own rules ----
+
+// Screens whose sub-state is a key page (0..last).
+template <uint32_t last>
+int16_t page_state(uint32_t mode) {
+  return Mode_Page(mode) <= last ? int16_t(Mode_Page(mode)) : 0;
+}
+
+namespace logbook {
+constexpr ScreenRules kRules = {
+    .derive_state = page_state<12>, .areas = nullptr, .mode_for_frame = nullptr,
+    .sync_quiet = nullptr, .key7_alt = nullptr, .command = nullptr, .command_mode = nullptr,
+    .entry_page = nullptr, .after_frame = nullptr,
+    .busy_keeps_row = true,  // the log list selection and the input keep their row
+    .map_user = false,
+    .sub_keys = stFunc_LogBook_SubKey_Tbl, .sub_key_pages = 12, .ref_key = false,
+};
+}  // namespace logbook
+
+namespace worldmap {
+// Sub-screens 1..10 are the map's pick pages: its sub-state.
+int16_t derive_state(uint32_t mode) {
+  return Screen_Sub(mode) <= 10 ? int16_t(Screen_Sub(mode)) : 0;
+}
+// On the pick pages key 7 has an alternative (event 9).
+bool key7_alt(uint32_t mode) { return Screen_Sub(mode) >= 0x01 && Screen_Sub(mode) <= 0x0A; }
+constexpr ScreenRules kRules = {
+    .derive_state = derive_state, .areas = nullptr, .mode_for_frame = nullptr,
+    .sync_quiet = nullptr, .key7_alt = key7_alt, .command = nullptr, .command_mode = nullptr,
+    .entry_page = nullptr, .after_frame = nullptr, .busy_keeps_row = false, .map_user = false,
+    .sub_keys = stFunc_WorldMap_SubKey_Tbl, .sub_key_pages = 11, .ref_key = false,
+};
+}  // namespace worldmap
+
+namespace menu {
+constexpr ScreenRules kRules = {
+    .derive_state = page_state<2>, .areas = nullptr, .mode_for_frame = nullptr,
+    .sync_quiet = nullptr, .key7_alt = nullptr, .command = nullptr, .command_mode = nullptr,
+    .entry_page = nullptr, .after_frame = nullptr, .busy_keeps_row = false, .map_user = false,
+    .sub_keys = stFunc_Menu_SubKey_Tbl, .sub_key_pages = 2, .ref_key = false,
+};
+}  // namespace menu
+
+namespace memory {
+constexpr ScreenRules kRules = {
+    .derive_state = page_state<2>, .areas = nullptr, .mode_for_frame = nullptr,
+    .sync_quiet = nullptr, .key7_alt = nullptr, .command = nullptr, .command_mode = nullptr,
+    .entry_page = nullptr, .after_frame = nullptr, .busy_keeps_row = false, .map_user = false,
+    .sub_keys = stFunc_MemCH_SubKey_Tbl, .sub_key_pages = 2, .ref_key = false,
+};
+}  // namespace memory
+
+namespace lotate {
+// The rotator screen is its map (sub-screen 1) while the rotator's ucMode
+// is 2; the map uses BC and is not raised at synchronisation.
+uint32_t mode_for_frame(uint32_t mode, const ScrFrame& f) {
+  return (mode & ~0xFF00u) | (f.rot_mode == 2 ? 0x100u : 0u);
+}
+bool on_map(uint32_t mode) { return Screen_Sub(mode) == 1; }
+ScrAreas areas(uint32_t mode) { return on_map(mode) ? AREAS_BC : AREAS_B_C; }
+constexpr ScreenRules kRules = {
+    .derive_state = page_state<2>, .areas = areas, .mode_for_frame = mode_for_frame,
+    .sync_quiet = on_map, .key7_alt = nullptr, .command = nullptr, .command_mode = nullptr,
+    .entry_page = nullptr, .after_frame = nullptr, .busy_keeps_row = false, .map_user = true,
+    .sub_keys = stFunc_Rotator_SubKey_Tbl, .sub_key_pages = 2, .ref_key = false,
+};
+}  // namespace lotate
+
+namespace af {
+constexpr ScreenRules kRules = {
+    .derive_state = nullptr, .areas = nullptr, .mode_for_frame = nullptr,
+    .sync_quiet = nullptr, .key7_alt = nullptr, .command = nullptr, .command_mode = nullptr,
+    .entry_page = nullptr, .after_frame = nullptr, .busy_keeps_row = false, .map_user = false,
+    .sub_keys = stFunc_Af_SubKey_Tbl, .sub_key_pages = 1, .ref_key = false,
+};
+}  // namespace af
+
 #define MX(ns) ns::Table.Name(), &ns::Table, ns::kRows, int16_t(ns::Table.States()), int16_t(ns::Table.Events())
 
 }  // namespace
 
 // screen, matrix, panels, change command and its pages, S1, sub-screen at sync
 const ScreenInfo kScreens[] = {
-    {SCR_SCOPE, MX(span), AREAS_B_C, 0x00, 0, 2, 0},
-    {SCR_MAINRX, MX(mainrx), AREAS_B_C, 0xA4, 1, 0, 0},
-    {SCR_SUBRX, MX(subrx), AREAS_B_C, 0xA5, 1, 0, 0},
-    {SCR_MAINDSP, MX(maindsp), AREAS_B_C, 0xA6, 1, 0, 0},
-    {SCR_SUBDSP, MX(subdsp), AREAS_B_C, 0xA7, 1, 0, 0},
-    {SCR_LOGBOOK, MX(logbook), AREAS_B_C, 0x18, 1, 4, 0},
-    {SCR_WORLDMAP, MX(worldmap), AREAS_B_C, 0x28, 1, 1, 0},
-    {SCR_MENU, MX(menu), AREAS_B_C, 0x30, 3, 8, 0},
-    {SCR_MEMCH, MX(memory), AREAS_BC, 0x38, 3, 7, 0},
-    {SCR_ROTATOR, MX(lotate), AREAS_B_C, 0x40, 3, 6, 1},  // synchronised onto its map
-    {SCR_TEMPSWR, MX(temp), AREAS_B_C, 0x20, 1, 5, 0},
-    {SCR_SENDOP, MX(sendop), AREAS_B_C, 0xAE, 1, 0, 0},
-    {SCR_IBP, MX(ibp), AREAS_B_C, 0xAF, 1, 0, 0},
-    {SCR_MEMCARD, MX(memorycard), AREAS_B_C, 0xB0, 1, 0, 0},
-    {SCR_REMOTE, MX(remote), AREAS_B_C, 0xB1, 1, 0, 0},
-    {SCR_AFSCOPE, MX(af), AREAS_B_C, 0x10, 1, 3, 0},
-    {SCR_CWT, MX(cwt), AREAS_B_C, 0x50, 1, 9, 0},
-    {SCR_LOGO, "none", nullptr, nullptr, 0, 0, AREAS_FULL, 0x00, 0, 0, 0},
+    {SCR_SCOPE, MX(span), AREAS_B_C, 0x00, 0, 2, 0, &kScopeRules},
+    {SCR_MAINRX, MX(mainrx), AREAS_B_C, 0xA4, 1, 0, 0, nullptr},
+    {SCR_SUBRX, MX(subrx), AREAS_B_C, 0xA5, 1, 0, 0, nullptr},
+    {SCR_MAINDSP, MX(maindsp), AREAS_B_C, 0xA6, 1, 0, 0, nullptr},
+    {SCR_SUBDSP, MX(subdsp), AREAS_B_C, 0xA7, 1, 0, 0, nullptr},
+    {SCR_LOGBOOK, MX(logbook), AREAS_B_C, 0x18, 1, 4, 0, &logbook::kRules},
+    {SCR_WORLDMAP, MX(worldmap), AREAS_B_C, 0x28, 1, 1, 0, &worldmap::kRules},
+    {SCR_MENU, MX(menu), AREAS_B_C, 0x30, 3, 8, 0, &menu::kRules},
+    {SCR_MEMCH, MX(memory), AREAS_BC, 0x38, 3, 7, 0, &memory::kRules},
+    {SCR_ROTATOR, MX(lotate), AREAS_B_C, 0x40, 3, 6, 1, &lotate::kRules},  // synchronised onto its map
+    {SCR_TEMPSWR, MX(temp), AREAS_B_C, 0x20, 1, 5, 0, nullptr},
+    {SCR_SENDOP, MX(sendop), AREAS_B_C, 0xAE, 1, 0, 0, nullptr},
+    {SCR_IBP, MX(ibp), AREAS_B_C, 0xAF, 1, 0, 0, nullptr},
+    {SCR_MEMCARD, MX(memorycard), AREAS_B_C, 0xB0, 1, 0, 0, nullptr},
+    {SCR_REMOTE, MX(remote), AREAS_B_C, 0xB1, 1, 0, 0, nullptr},
+    {SCR_AFSCOPE, MX(af), AREAS_B_C, 0x10, 1, 3, 0, &af::kRules},
+    {SCR_CWT, MX(cwt), AREAS_B_C, 0x50, 1, 9, 0, nullptr},
+    {SCR_LOGO, "none", nullptr, nullptr, 0, 0, AREAS_FULL, 0x00, 0, 0, 0, nullptr},
 };
 const int kScreenCount = int(sizeof kScreens / sizeof kScreens[0]);
 static_assert(uint32_t(SCR_IBP) == uint32_t(SCR_BEACON));
@@ -669,27 +751,19 @@ bool Screen_Cell(uint32_t screen, int sub_state, int event, ScrCell* out) {
 }
 
 int16_t Screen_Derive_State(uint32_t mode) {
-  const uint32_t sub = Screen_Sub(mode), page = Mode_Page(mode);
-  switch (Screen_No(mode)) {
-    case SCR_SCOPE: {
-      if (sub > 5) return 0;
-      const int16_t base = int16_t(2 * sub);
-      return page == 2 * (sub / 2) + 1 ? int16_t(base + 1) : base;  // marker page 1, 3 or 5
-    }
-    case SCR_LOGBOOK: return page <= 12 ? int16_t(page) : 0;
-    case SCR_WORLDMAP: return sub <= 10 ? int16_t(sub) : 0;
-    case SCR_MENU:
-    case SCR_MEMCH:
-    case SCR_ROTATOR: return page <= 2 ? int16_t(page) : 0;
-    default: return 0;
-  }
+  const ScreenRules* r = Screen_Rules(mode);
+  return r && r->derive_state ? r->derive_state(mode) : 0;
 }
 
 ScrAreas Screen_Areas(uint32_t mode) {
-  if (Mode_IsDual(mode)) return AREAS_BC;
-  if (Screen_No(mode) == SCR_ROTATOR && Screen_Sub(mode) == 1) return AREAS_BC;
   const ScreenInfo* s = Screen_Find(Screen_No(mode));
-  return s ? s->areas : AREAS_NONE;
+  if (!s) return AREAS_NONE;
+  return s->rules && s->rules->areas ? s->rules->areas(mode) : s->areas;
+}
+
+const ScreenRules* Screen_Rules(uint32_t mode) {
+  const ScreenInfo* s = Screen_Find(Screen_No(mode));
+  return s ? s->rules : nullptr;
 }
 
 // ---- action names ----

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "common/StateTable.h"
+#include "ctrlmain/screens/FuncKeyTbl.h"
 #include "ctrlmain/screens/ScreenMode.h"
 #include "ctrlmain/screens/ScreenActions.h"
 
@@ -77,6 +78,54 @@ int Scr_Kind_INPLACE(ScrStep* s);
 
 // One screen of the table.
 enum ScrAreas : uint8_t { AREAS_NONE, AREAS_B_C, AREAS_BC, AREAS_FULL };
+
+struct ScreenCtl;
+struct ScrFrame;
+struct EffectList;
+
+// What a screen's own command hook answers (ScreenRules::command).
+enum : int { SCR_CMD_EVENT = 0, SCR_CMD_NONE = 1, SCR_CMD_REFUSED = -1, SCR_CMD_NOT_MINE = -2 };
+
+// A screen's own rules, asked by the shared dispatch; each may be null (or
+// false), which means the common rule.  Defined beside the screen's matrix.
+struct ScreenRules {
+  // The sub-state belonging to a mode word of the screen (the rule behind
+  // next sub-state 99); null: 0.
+  int16_t (*derive_state)(uint32_t mode);
+  // Panels a mode word of the screen draws in; null: the screen's `areas`.
+  ScrAreas (*areas)(uint32_t mode);
+  // The mode word the screen shows for a frame (a sub-screen picked from
+  // the frame's data), applied to every mode word the screen is set to.
+  uint32_t (*mode_for_frame)(uint32_t mode, const ScrFrame& f);
+  // True when synchronising to this mode word raises and draws no panels.
+  bool (*sync_quiet)(uint32_t mode);
+  // True when key 7 with its alternative bit (bit 3) is event 9 here.
+  bool (*key7_alt)(uint32_t mode);
+  // Commands of the screen's own views, taken whatever screen is shown:
+  // SCR_CMD_EVENT (event in *event), SCR_CMD_NONE, SCR_CMD_REFUSED (the
+  // caller logs it) or SCR_CMD_NOT_MINE.
+  int (*command)(ScreenCtl* c, const ScrFrame& f, bool shown, int16_t* event);
+  // Mode word such a command leads to; 0: not one of the screen's commands.
+  uint32_t (*command_mode)(const ScreenCtl* c, uint8_t cmd, uint8_t mode0);
+  // The key page a mode word of the screen is entered on.
+  uint32_t (*entry_page)(uint32_t mode);
+  // After every frame the screen logic ran (old and new mode words): the
+  // screen's own panel locks and raises.
+  void (*after_frame)(ScreenCtl* c, uint32_t old_mode, uint32_t new_mode, EffectList* fx);
+  // While the logbook's selection or input runs (bLogBookBusy), the screen
+  // keeps its row.
+  bool busy_keeps_row;
+  // The screen may use the world map (bRotatorMapUse): the radio's map
+  // request counts only from it, and the map command is then its key 1.
+  bool map_user;
+  // The screen's own function-key pages: page n (1..sub_key_pages) shows
+  // sub_keys[n - 1]; page 0 takes the common table.
+  const FKeyRow* sub_keys;
+  uint8_t sub_key_pages;
+  // The screen has the reference key (key 7 on pages 6 and 7), shown after
+  // its after-care until the radio's frames hide it.
+  bool ref_key;
+};
 struct ScreenInfo {
   uint32_t screen;                  // screen number
   const char* matrix_name;
@@ -91,6 +140,7 @@ struct ScreenInfo {
   // The radio's screen number S1 (low nibble of ucDinfo[0]) announcing the
   // screen, 0 none; and the sub-screen shown when synchronising to it.
   uint8_t s1, sync_sub;
+  const ScreenRules* rules;         // the screen's own rules; null: none
 };
 extern const ScreenInfo kScreens[];
 extern const int kScreenCount;
@@ -108,10 +158,17 @@ const ScreenInfo* Screen_ForS1(uint8_t s1);
 bool Screen_Cell(uint32_t screen, int sub_state, int event, ScrCell* out);
 
 // The sub-state that belongs to a mode word (the rule behind next sub-state
-// 99): scope view v -> 2v (2v+1 on its marker page), logbook page p -> p,
-// world map sub-screen s -> s, menu/memory/rotator page p -> p; 0 for every
-// other screen and for values outside a matrix.
+// 99), from the screen's rules: scope view v -> 2v (2v+1 on its marker page),
+// logbook page p -> p, world map sub-screen s -> s, menu/memory/rotator page
+// p -> p; 0 for every other screen and for values outside a matrix.
 int16_t Screen_Derive_State(uint32_t mode);
 // Panels a mode word draws in (rotator sub-screen 1 uses BC, the dual views
 // and memory channels too).
 ScrAreas Screen_Areas(uint32_t mode);
+// The rules of the screen a mode word shows; null when it has none.
+const ScreenRules* Screen_Rules(uint32_t mode);
+// The screen of a mode word has the reference key.
+inline bool Screen_HasRefKey(uint32_t mode) {
+  const ScreenRules* r = Screen_Rules(mode);
+  return r && r->ref_key;
+}

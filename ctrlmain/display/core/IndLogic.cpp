@@ -276,7 +276,10 @@ uint8_t Ind_Disp_AreaA_Data_Anl_Routine(IndDecoded* dec, const uint8_t dinfo[3],
       if (own_shown) return 0x02;
       // Bit 7 of ucDinfo[1]: the rotator asks for the map; the mode it was
       // asked from is kept for the rotator's map use.
-      dec->ucRotatorMapUse = (dinfo[1] & 0x80) && shown == SCR_ROTATOR ? 1 : 0;
+      {
+        const ScreenRules* r = Screen_Rules(screen_mode);
+        dec->ucRotatorMapUse = (dinfo[1] & 0x80) && r && r->map_user ? 1 : 0;
+      }
       if (dinfo[1] & 0x80) dec->uRotatorMapMode = screen_mode;
       return s->change_cmd;
     case 2: {
