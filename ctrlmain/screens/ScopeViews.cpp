@@ -136,4 +136,7 @@ const ScreenRules kScopeRules = {
     .sub_keys = stFunc_SpAn_SubKey_Tbl,
     .sub_key_pages = 7,
     .ref_key = true,
+    .block_cmd = 0,
+    .load_ack_cmd = 0,
+    .tick_panels = nullptr,
 };

@@ -207,15 +207,15 @@ int Ind_Disp_Ev_Set_Screen(ScreenCtl* c, const ScrFrame& f, EffectList* fx) {
       return set(SEV_CHANGE);
     }
     case 0x34: case 0x3C: {  // a block from the radio for the save page
-      const uint32_t save = e == 0x34 ? 0x02BD0002u : 0x03210002u;
-      if (mode != save) return refuse(c, 0x04, "blk %02x", e);
+      const ScreenInfo* to = Screen_ForTransferCmd(e);
+      if (!to || mode != Mode_Make(to->screen, 0, 2)) return refuse(c, 0x04, "blk %02x", e);
       fx->Simple(EFF_STORE_BLOCK, e);
       c->bScreenState = 2;
       return set(2);
     }
     case 0x35: case 0x3D: {  // load acknowledged
-      const uint32_t load = e == 0x35 ? 0x02BD0001u : 0x03210001u;
-      if (mode != load) return refuse(c, 0x05, "ack %02x", e);
+      const ScreenInfo* to = Screen_ForTransferCmd(e);
+      if (!to || mode != Mode_Make(to->screen, 0, 1)) return refuse(c, 0x05, "ack %02x", e);
       c->bScreenState = 1;
       return set(2);
     }

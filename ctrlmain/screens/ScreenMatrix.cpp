@@ -610,6 +610,7 @@ constexpr ScreenRules kRules = {
     .busy_keeps_row = true,  // the log list selection and the input keep their row
     .map_user = false,
     .sub_keys = stFunc_LogBook_SubKey_Tbl, .sub_key_pages = 12, .ref_key = false,
+    .block_cmd = 0, .load_ack_cmd = 0, .tick_panels = nullptr,
 };
 }  // namespace logbook
 
@@ -618,6 +619,11 @@ namespace worldmap {
 int16_t derive_state(uint32_t mode) {
   return Screen_Sub(mode) <= 10 ? int16_t(Screen_Sub(mode)) : 0;
 }
+// The second tick: Area B always, Area C on the map (sub-screens 0, 1, 5).
+unsigned tick_panels(uint32_t mode) {
+  const uint32_t sub = Screen_Sub(mode);
+  return SCR_TICK_B | (sub == 0 || sub == 1 || sub == 5 ? SCR_TICK_C : 0u);
+}
 // On the pick pages key 7 has an alternative (event 9).
 bool key7_alt(uint32_t mode) { return Screen_Sub(mode) >= 0x01 && Screen_Sub(mode) <= 0x0A; }
 constexpr ScreenRules kRules = {
@@ -625,6 +631,7 @@ constexpr ScreenRules kRules = {
     .sync_quiet = nullptr, .key7_alt = key7_alt, .command = nullptr, .command_mode = nullptr,
     .entry_page = nullptr, .after_frame = nullptr, .busy_keeps_row = false, .map_user = false,
     .sub_keys = stFunc_WorldMap_SubKey_Tbl, .sub_key_pages = 11, .ref_key = false,
+    .block_cmd = 0, .load_ack_cmd = 0, .tick_panels = tick_panels,
 };
 }  // namespace worldmap
 
@@ -634,6 +641,7 @@ constexpr ScreenRules kRules = {
     .sync_quiet = nullptr, .key7_alt = nullptr, .command = nullptr, .command_mode = nullptr,
     .entry_page = nullptr, .after_frame = nullptr, .busy_keeps_row = false, .map_user = false,
     .sub_keys = stFunc_Menu_SubKey_Tbl, .sub_key_pages = 2, .ref_key = false,
+    .block_cmd = 0x34, .load_ack_cmd = 0x35, .tick_panels = nullptr,
 };
 }  // namespace menu
 
@@ -643,6 +651,7 @@ constexpr ScreenRules kRules = {
     .sync_quiet = nullptr, .key7_alt = nullptr, .command = nullptr, .command_mode = nullptr,
     .entry_page = nullptr, .after_frame = nullptr, .busy_keeps_row = false, .map_user = false,
     .sub_keys = stFunc_MemCH_SubKey_Tbl, .sub_key_pages = 2, .ref_key = false,
+    .block_cmd = 0x3C, .load_ack_cmd = 0x3D, .tick_panels = nullptr,
 };
 }  // namespace memory
 
@@ -654,11 +663,20 @@ uint32_t mode_for_frame(uint32_t mode, const ScrFrame& f) {
 }
 bool on_map(uint32_t mode) { return Screen_Sub(mode) == 1; }
 ScrAreas areas(uint32_t mode) { return on_map(mode) ? AREAS_BC : AREAS_B_C; }
+// The second tick: Area C on the dial (sub-screen 0), BC on the map.
+unsigned tick_panels(uint32_t mode) {
+  switch (Screen_Sub(mode)) {
+    case 0: return SCR_TICK_C;
+    case 1: return SCR_TICK_BC;
+    default: return 0;
+  }
+}
 constexpr ScreenRules kRules = {
     .derive_state = page_state<2>, .areas = areas, .mode_for_frame = mode_for_frame,
     .sync_quiet = on_map, .key7_alt = nullptr, .command = nullptr, .command_mode = nullptr,
     .entry_page = nullptr, .after_frame = nullptr, .busy_keeps_row = false, .map_user = true,
     .sub_keys = stFunc_Rotator_SubKey_Tbl, .sub_key_pages = 2, .ref_key = false,
+    .block_cmd = 0, .load_ack_cmd = 0, .tick_panels = tick_panels,
 };
 }  // namespace lotate
 
@@ -668,8 +686,21 @@ constexpr ScreenRules kRules = {
     .sync_quiet = nullptr, .key7_alt = nullptr, .command = nullptr, .command_mode = nullptr,
     .entry_page = nullptr, .after_frame = nullptr, .busy_keeps_row = false, .map_user = false,
     .sub_keys = stFunc_Af_SubKey_Tbl, .sub_key_pages = 1, .ref_key = false,
+    .block_cmd = 0, .load_ack_cmd = 0, .tick_panels = nullptr,
 };
 }  // namespace af
+
+namespace ibp {
+// The beacon screen's clock: the second tick to Area B.
+unsigned tick_panels(uint32_t) { return SCR_TICK_B; }
+constexpr ScreenRules kRules = {
+    .derive_state = nullptr, .areas = nullptr, .mode_for_frame = nullptr,
+    .sync_quiet = nullptr, .key7_alt = nullptr, .command = nullptr, .command_mode = nullptr,
+    .entry_page = nullptr, .after_frame = nullptr, .busy_keeps_row = false, .map_user = false,
+    .sub_keys = nullptr, .sub_key_pages = 0, .ref_key = false,
+    .block_cmd = 0, .load_ack_cmd = 0, .tick_panels = tick_panels,
+};
+}  // namespace ibp
 
 #define MX(ns) ns::Table.Name(), &ns::Table, ns::kRows, int16_t(ns::Table.States()), int16_t(ns::Table.Events())
 
@@ -689,7 +720,7 @@ const ScreenInfo kScreens[] = {
     {SCR_ROTATOR, MX(lotate), AREAS_B_C, 0x40, 3, 6, 1, &lotate::kRules},  // synchronised onto its map
     {SCR_TEMPSWR, MX(temp), AREAS_B_C, 0x20, 1, 5, 0, nullptr},
     {SCR_SENDOP, MX(sendop), AREAS_B_C, 0xAE, 1, 0, 0, nullptr},
-    {SCR_IBP, MX(ibp), AREAS_B_C, 0xAF, 1, 0, 0, nullptr},
+    {SCR_IBP, MX(ibp), AREAS_B_C, 0xAF, 1, 0, 0, &ibp::kRules},
     {SCR_MEMCARD, MX(memorycard), AREAS_B_C, 0xB0, 1, 0, 0, nullptr},
     {SCR_REMOTE, MX(remote), AREAS_B_C, 0xB1, 1, 0, 0, nullptr},
     {SCR_AFSCOPE, MX(af), AREAS_B_C, 0x10, 1, 3, 0, &af::kRules},
@@ -759,6 +790,13 @@ ScrAreas Screen_Areas(uint32_t mode) {
   const ScreenInfo* s = Screen_Find(Screen_No(mode));
   if (!s) return AREAS_NONE;
   return s->rules && s->rules->areas ? s->rules->areas(mode) : s->areas;
+}
+
+const ScreenInfo* Screen_ForTransferCmd(uint8_t cmd) {
+  if (cmd == 0) return nullptr;
+  for (const ScreenInfo& s : kScreens)
+    if (s.rules && (s.rules->block_cmd == cmd || s.rules->load_ack_cmd == cmd)) return &s;
+  return nullptr;
 }
 
 const ScreenRules* Screen_Rules(uint32_t mode) {

@@ -125,7 +125,14 @@ struct ScreenRules {
   // The screen has the reference key (key 7 on pages 6 and 7), shown after
   // its after-care until the radio's frames hide it.
   bool ref_key;
+  // The radio's commands of the screen's transfer pages (0: none): a block
+  // for the save page (page 2) and the acknowledgement of a load (page 1).
+  uint8_t block_cmd, load_ack_cmd;
+  // Panels the status strip's second tick goes to on a mode word of the
+  // screen (SCR_TICK_* bits); null: none.
+  unsigned (*tick_panels)(uint32_t mode);
 };
+enum : unsigned { SCR_TICK_B = 1, SCR_TICK_C = 2, SCR_TICK_BC = 4 };
 struct ScreenInfo {
   uint32_t screen;                  // screen number
   const char* matrix_name;
@@ -167,6 +174,9 @@ int16_t Screen_Derive_State(uint32_t mode);
 ScrAreas Screen_Areas(uint32_t mode);
 // The rules of the screen a mode word shows; null when it has none.
 const ScreenRules* Screen_Rules(uint32_t mode);
+// The screen whose transfer pages take a radio command (block or load
+// acknowledgement); null for none.
+const ScreenInfo* Screen_ForTransferCmd(uint8_t cmd);
 // The screen of a mode word has the reference key.
 inline bool Screen_HasRefKey(uint32_t mode) {
   const ScreenRules* r = Screen_Rules(mode);

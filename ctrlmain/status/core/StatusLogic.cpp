@@ -5,6 +5,7 @@
 
 #include "common/Packed.h"
 #include "ctrlmain/display/core/DisplayTables.h"
+#include "ctrlmain/screens/ScreenMatrix.h"
 
 PopupStep Popup_Step(uint8_t* state, uint16_t* count, bool tick) {
   if (*state < 2) return POPUP_NONE;
@@ -55,14 +56,12 @@ bool Gps_Icon_Tick(GpsIcon* g) {
   return false;
 }
 
+static_assert(unsigned(TICK_TO_B) == SCR_TICK_B && unsigned(TICK_TO_C) == SCR_TICK_C &&
+              unsigned(TICK_TO_BC) == SCR_TICK_BC);
+
 unsigned Status_Tick_Targets(uint32_t mode) {
-  const uint32_t m = mode & SCREEN_MASK;
-  unsigned t = 0;
-  const uint32_t scr = Screen_No(mode);
-  if (scr == SCR_WORLDMAP || scr == SCR_BEACON) t |= TICK_TO_B;
-  if (m == 0x02590000u || m == 0x02590100u || m == 0x02590500u || m == 0x03850000u) t |= TICK_TO_C;
-  if (m == 0x03850100u) t |= TICK_TO_BC;
-  return t;
+  const ScreenRules* r = Screen_Rules(mode);
+  return r && r->tick_panels ? r->tick_panels(mode) : 0u;
 }
 
 void Freq_Cells(const uint8_t bcd[4], uint8_t ucTs, FreqCell out[8]) {
