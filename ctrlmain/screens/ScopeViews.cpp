@@ -139,4 +139,5 @@ const ScreenRules kScopeRules = {
     .block_cmd = 0,
     .load_ack_cmd = 0,
     .tick_panels = nullptr,
+    .timer_panels = nullptr,
 };

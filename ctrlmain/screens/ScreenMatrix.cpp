@@ -611,6 +611,7 @@ constexpr ScreenRules kRules = {
     .map_user = false,
     .sub_keys = stFunc_LogBook_SubKey_Tbl, .sub_key_pages = 12, .ref_key = false,
     .block_cmd = 0, .load_ack_cmd = 0, .tick_panels = nullptr,
+    .timer_panels = nullptr,
 };
 }  // namespace logbook
 
@@ -624,6 +625,8 @@ unsigned tick_panels(uint32_t mode) {
   const uint32_t sub = Screen_Sub(mode);
   return SCR_TICK_B | (sub == 0 || sub == 1 || sub == 5 ? SCR_TICK_C : 0u);
 }
+// The timer function's page (sub-screen 8) shows it in Area C.
+unsigned timer_panels(uint32_t mode) { return Screen_Sub(mode) == 8 ? SCR_TICK_C : 0u; }
 // On the pick pages key 7 has an alternative (event 9).
 bool key7_alt(uint32_t mode) { return Screen_Sub(mode) >= 0x01 && Screen_Sub(mode) <= 0x0A; }
 constexpr ScreenRules kRules = {
@@ -632,6 +635,7 @@ constexpr ScreenRules kRules = {
     .entry_page = nullptr, .after_frame = nullptr, .busy_keeps_row = false, .map_user = false,
     .sub_keys = stFunc_WorldMap_SubKey_Tbl, .sub_key_pages = 11, .ref_key = false,
     .block_cmd = 0, .load_ack_cmd = 0, .tick_panels = tick_panels,
+    .timer_panels = timer_panels,
 };
 }  // namespace worldmap
 
@@ -642,6 +646,7 @@ constexpr ScreenRules kRules = {
     .entry_page = nullptr, .after_frame = nullptr, .busy_keeps_row = false, .map_user = false,
     .sub_keys = stFunc_Menu_SubKey_Tbl, .sub_key_pages = 2, .ref_key = false,
     .block_cmd = 0x34, .load_ack_cmd = 0x35, .tick_panels = nullptr,
+    .timer_panels = nullptr,
 };
 }  // namespace menu
 
@@ -652,6 +657,7 @@ constexpr ScreenRules kRules = {
     .entry_page = nullptr, .after_frame = nullptr, .busy_keeps_row = false, .map_user = false,
     .sub_keys = stFunc_MemCH_SubKey_Tbl, .sub_key_pages = 2, .ref_key = false,
     .block_cmd = 0x3C, .load_ack_cmd = 0x3D, .tick_panels = nullptr,
+    .timer_panels = nullptr,
 };
 }  // namespace memory
 
@@ -677,6 +683,7 @@ constexpr ScreenRules kRules = {
     .entry_page = nullptr, .after_frame = nullptr, .busy_keeps_row = false, .map_user = true,
     .sub_keys = stFunc_Rotator_SubKey_Tbl, .sub_key_pages = 2, .ref_key = false,
     .block_cmd = 0, .load_ack_cmd = 0, .tick_panels = tick_panels,
+    .timer_panels = nullptr,
 };
 }  // namespace lotate
 
@@ -687,6 +694,7 @@ constexpr ScreenRules kRules = {
     .entry_page = nullptr, .after_frame = nullptr, .busy_keeps_row = false, .map_user = false,
     .sub_keys = stFunc_Af_SubKey_Tbl, .sub_key_pages = 1, .ref_key = false,
     .block_cmd = 0, .load_ack_cmd = 0, .tick_panels = nullptr,
+    .timer_panels = nullptr,
 };
 }  // namespace af
 
@@ -699,6 +707,7 @@ constexpr ScreenRules kRules = {
     .entry_page = nullptr, .after_frame = nullptr, .busy_keeps_row = false, .map_user = false,
     .sub_keys = nullptr, .sub_key_pages = 0, .ref_key = false,
     .block_cmd = 0, .load_ack_cmd = 0, .tick_panels = tick_panels,
+    .timer_panels = nullptr,
 };
 }  // namespace ibp
 

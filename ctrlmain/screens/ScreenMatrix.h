@@ -131,6 +131,9 @@ struct ScreenRules {
   // Panels the status strip's second tick goes to on a mode word of the
   // screen (SCR_TICK_* bits); null: none.
   unsigned (*tick_panels)(uint32_t mode);
+  // Panels told when the status strip's timer function fires (SCR_TICK_*
+  // bits); null: none.
+  unsigned (*timer_panels)(uint32_t mode);
 };
 enum : unsigned { SCR_TICK_B = 1, SCR_TICK_C = 2, SCR_TICK_BC = 4 };
 struct ScreenInfo {

@@ -331,7 +331,7 @@ void StatusAreaA_Tick(StatusAreaCtl* c, Display* dpy, const IndPicture& p) {
     memcpy(&c->shown_view, &c->view, sizeof c->view);
   }
   forward_tick(dpy, p.bScreenMode,
-               (r.fire != TIMER_FIRE_NONE && (p.bScreenMode & SCREEN_MASK) == 0x02590800u) ? unsigned(TICK_TO_C) : 0u);
+               r.fire != TIMER_FIRE_NONE ? Status_Timer_Targets(p.bScreenMode) : 0u);
   popup_ctl(c, dpy, true);
   XFlush(dpy);
 }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -130,6 +131,43 @@ TEST(ScreenRegistry, TheDisplayFrameworkIncludesNoScreenFolder) {
       EXPECT_EQ(screen_dirs.count(dir), 0u) << e.path() << ": " << line;
     }
   }
+}
+
+// Outside the screens' own folders and the table of screens, no code names a
+// screen: no screen number constant, no band-scope view test, no mode word
+// written as a number.  What a screen does differently is data on its entry
+// of the table (its rules).
+TEST(ScreenRegistry, OnlyTheScreensAndTheirTableNameAScreen) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::path(SIDECAR_SOURCE_DIR) / "ctrlmain";
+  const std::set<std::string> screen_dirs = {"scope",   "worldmap", "logscreen", "menu",     "memch",
+                                             "rotator", "tempswr",  "afscope",   "cwtrainer"};
+  const std::set<std::string> table_files = {
+      "screens/ScreenMatrix.cpp", "screens/ScreenMatrix.h", "screens/ScreenMode.h", "screens/ScopeViews.cpp",
+      // The start-up logo is the display framework's own full-screen module.
+      "display/IndFullScreen.cpp"};
+  const std::regex named(
+      "\\bSCR_(SCOPE|LOGBOOK|WORLDMAP|MENU|MEMCH|ROTATOR|TEMPSWR|BEACON|AFSCOPE|CWT|LOGO|MAINRX|SUBRX|"
+      "MAINDSP|SUBDSP|SENDOP|IBP|MEMCARD|REMOTE)\\b|\\bMode_Is(Scope|Dual|Single|Window)\\b|"
+      "\\b0x0?(1F5|259|2BD|321|385|3E9|4B1|5DD|6A5|709)[0-9A-F]{4}u?\\b",
+      std::regex::icase);
+  int scanned = 0;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    if (!e.is_regular_file()) continue;
+    const std::string ext = e.path().extension().string();
+    if (ext != ".cpp" && ext != ".h" && ext != ".def") continue;
+    const std::string rel = fs::relative(e.path(), root).string();
+    if (screen_dirs.count(rel.substr(0, rel.find('/'))) || table_files.count(rel)) continue;
+    ++scanned;
+    std::ifstream in(e.path());
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n) {
+      const size_t comment = line.find("//");
+      const std::string code = comment == std::string::npos ? line : line.substr(0, comment);
+      EXPECT_FALSE(std::regex_search(code, named)) << rel << ":" << n << ": " << line;
+    }
+  }
+  EXPECT_GT(scanned, 20);
 }
 
 // No folder under ctrlmain/ depends on itself through the headers it

@@ -206,6 +206,14 @@ TEST(StatusTick, ForwardedToTheScreensThatShowClocks) {
   for (const auto& c : cases) EXPECT_EQ(c.to, Status_Tick_Targets(c.mode)) << std::hex << c.mode;
 }
 
+TEST(StatusTick, TimerFiringToldToThePageShowingTheTimer) {
+  const struct { uint32_t mode; unsigned to; } cases[] = {
+      {0x02590800, TICK_TO_C}, {0x02590805, TICK_TO_C}, {0x02590000, 0}, {0x02590700, 0},
+      {0x03850800, 0},         {0x00010800, 0},         {SCREEN_LOGO, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.to, Status_Timer_Targets(c.mode)) << std::hex << c.mode;
+}
+
 TEST(StatusFreq, DigitsBlankLeadingZeroAndSmallLastPair) {
   const struct { uint8_t bcd[4]; uint8_t ts; const char* want; } cases[] = {
       {{0x14, 0x07, 0x40, 0x00}, 2, "14074000"},

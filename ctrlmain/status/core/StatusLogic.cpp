@@ -64,6 +64,11 @@ unsigned Status_Tick_Targets(uint32_t mode) {
   return r && r->tick_panels ? r->tick_panels(mode) : 0u;
 }
 
+unsigned Status_Timer_Targets(uint32_t mode) {
+  const ScreenRules* r = Screen_Rules(mode);
+  return r && r->timer_panels ? r->timer_panels(mode) : 0u;
+}
+
 void Freq_Cells(const uint8_t bcd[4], uint8_t ucTs, FreqCell out[8]) {
   bool lead = true;
   for (int i = 0; i < 8; ++i) {

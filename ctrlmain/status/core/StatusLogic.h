@@ -41,6 +41,8 @@ bool Gps_Icon_Tick(GpsIcon* g);
 enum : unsigned { TICK_TO_B = 1, TICK_TO_C = 2, TICK_TO_BC = 4 };
 // Which areas get the 1-second tick for a screen mode word.
 unsigned Status_Tick_Targets(uint32_t mode);
+// Areas told when the timer function fires (the page showing it).
+unsigned Status_Timer_Targets(uint32_t mode);
 
 // ---- frequency ----
 // One of the eight frequency digits: value 0..9, or -1 blank (leading zero).
