@@ -70,6 +70,7 @@ go 02
 sleep 1.5
 area_b map-one
 d=$(differ map-empty map-one)
+echo "map list entry: area B differs in ${d:-0} pixels"
 [ "${d:-0}" -gt 20 ] || fail "the map list's first entry is not drawn (area B differs in ${d:-0} pixels)"
 keys '{Down}' '{Down}' '{Down}'
 go 03
@@ -99,6 +100,7 @@ go 10
 wait_mode 01f50008
 area_b map-marked
 n=$(count_colour map-marked '#FF4500')
+echo "marked entry: $n pixels in the warning colour"
 [ "$n" -gt 20 ] || fail "the marked entry is not drawn filled on the map ($n pixels)"
 go 11
 wait_mode 01f50000
