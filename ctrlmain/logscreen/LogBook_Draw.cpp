@@ -3,13 +3,20 @@
 // edit, file or summary screen) and the report, band, mode and remark
 // fields.  Text only, in the area's colours: legible on the 800x480 panel.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "ctrlmain/display/IndRuntime.h"
 #include "ctrlmain/logscreen/LogBook_Screen.h"
+#include "ctrlmain/worldmap/core/SunUtil.h"
+#include "ctrlmain/worldmap/core/XwdRead.h"
 
 namespace {
 
@@ -459,16 +466,83 @@ const char* title_of(uint32_t sub, const LogScreenState* s) {
   }
 }
 
+// The world map under the map list's markers: the working directory's
+// day map, read once, scaled to the frame and dimmed to 80 % so that the
+// markers and prefixes stay legible.  Without a readable file (or on a
+// display that is not true colour) the frame stays plain.
+struct MapBackdrop {
+  bool tried = false;
+  SunImage img;
+};
+
+int mask_shift(unsigned long m) {
+  int n = 0;
+  while (m && !(m & 1)) {
+    m >>= 1;
+    ++n;
+  }
+  return n;
+}
+
+bool draw_backdrop(const ScreenAreaCtx& c, const std::string& dir, int x0, int y0, int w, int h) {
+  static MapBackdrop b;  // drawn under the session lock only
+  if (!b.tried) {
+    b.tried = true;
+    std::ifstream in(dir + "/ZB410Q_AREA_C_WORLDMAP_SUNLIGHT.xwd", std::ios::binary);
+    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string why;
+    if (!in.is_open() || Xwd_Parse(reinterpret_cast<const uint8_t*>(data.data()), data.size(), kSunMapW, kSunMapH,
+                                   24, &b.img, &why) != 0)
+      b.img = SunImage{};
+  }
+  const SunImage& m = b.img;
+  if (m.px.size() != size_t(m.w) * size_t(m.h) * 3 || m.w <= 0 || m.h <= 0 || w <= 0 || h <= 0) return false;
+  const int scr = DefaultScreen(c.dpy);
+  Visual* v = DefaultVisual(c.dpy, scr);
+  if (v->c_class != TrueColor) return false;
+  XImage* im = XCreateImage(c.dpy, v, unsigned(DefaultDepth(c.dpy, scr)), ZPixmap, 0, nullptr, unsigned(w),
+                            unsigned(h), 32, 0);
+  if (!im) return false;
+  im->data = static_cast<char*>(calloc(size_t(im->bytes_per_line), size_t(h)));
+  if (!im->data) {
+    XDestroyImage(im);
+    return false;
+  }
+  const unsigned long masks[3] = {v->red_mask, v->green_mask, v->blue_mask};
+  int shift[3];
+  unsigned long top[3];
+  for (int k = 0; k < 3; ++k) {
+    shift[k] = mask_shift(masks[k]);
+    top[k] = masks[k] >> shift[k];
+  }
+  for (int y = 0; y < h; ++y) {
+    const int sy = int(int64_t(y) * m.h / h);
+    for (int x = 0; x < w; ++x) {
+      const int sx = int(int64_t(x) * m.w / w);
+      const uint8_t* p = &m.px[(size_t(sy) * size_t(m.w) + size_t(sx)) * 3];
+      unsigned long px = 0;
+      for (int k = 0; k < 3; ++k) px |= ((unsigned long)(p[k]) * 80 / 100 * top[k] / 255) << shift[k];
+      XPutPixel(im, x, y, px);
+    }
+  }
+  XPutImage(c.dpy, c.pix, c.gc, im, 0, 0, x0, y0, unsigned(w), unsigned(h));
+  XDestroyImage(im);  // frees the pixels too
+  return true;
+}
+
 // Area B on the prefix-database screens: the map-list prefixes at their
 // entities' places on the world map's grid (800 x 260), marked ones filled,
 // and the highlighted database entry as a cross.
 void draw_map_b(const Pen& pen, LogScreenShared& sh, uint32_t sub) {
   const ScreenAreaCtx& c = pen.c;
   const int x0 = 8, y0 = 6, w = c.w - 24, h = c.h - 14;
+  const bool map = draw_backdrop(c, sh.session.dir, x0 + 1, y0 + 1, w - 1, h - 1);
   pen.color(c.trace);
   XDrawRectangle(c.dpy, c.pix, c.gc, x0, y0, unsigned(w), unsigned(h));
-  XDrawLine(c.dpy, c.pix, c.gc, x0, y0 + h / 2, x0 + w, y0 + h / 2);  // equator
-  for (int i = 1; i < 8; ++i) XDrawPoint(c.dpy, c.pix, c.gc, x0 + w * i / 8, y0 + h / 2 - 1);
+  if (!map) {  // no map picture: the middle line and eighths as a guide
+    XDrawLine(c.dpy, c.pix, c.gc, x0, y0 + h / 2, x0 + w, y0 + h / 2);
+    for (int i = 1; i < 8; ++i) XDrawPoint(c.dpy, c.pix, c.gc, x0 + w * i / 8, y0 + h / 2 - 1);
+  }
   auto at = [&](uint16_t gx, uint16_t gy, int* x, int* y) {
     *x = x0 + int(std::min<uint16_t>(gx, 799)) * w / 800;
     *y = y0 + int(std::min<uint16_t>(gy, 259)) * h / 260;

@@ -27,7 +27,7 @@ const FKeyRow stFunc_Key_Tbl[FUNC_KEY_ENTRIES] = {
     {N, N, N, N, N, N, N, DSP},
     {N, T("[MAIN]"), N, N, N, N, N, DSP},
     {N, T("[SUB]"), N, N, N, N, N, DSP},
-    {T("  FUNC"), AD, AU, T("  EDIT"), N, N, T("SAVE /", "LOAD"), DSP},
+    {T("  FUNC"), AD, AU, T("  EDIT"), T("   MAP"), T("  MAP", "  ADD"), T("SAVE /", "LOAD"), DSP},
     {T("   SET"), T("FORMAT"), T("  CITY"), T("  LIST"), T(" TIMER"), N, T("   MAP"), DSP},
     {N, T("  LOAD"), T("  SAVE"), AL, AR, AD, AU, N},
     {N, T("  LOAD"), T("  SAVE"), N, T(" MASK /", "RESTORE"), AD, AU, DSP},

@@ -224,7 +224,7 @@ constexpr st_cell Ind_LogBook_Matrix[13][11] = {
 //  0 KEY1, 1 KEY2, 2 KEY3, 3 KEY4, 4 KEY5, 5 KEY6, 6 KEY7, 7 CHANGE, 8 REFRESH, 9 KEY9, 10 KEY10
     /*  0 0x01F50000 */ {
         /*0*/ {Func2_ModeMove, 1}, /*1*/ {Cursor_Down, 0}, /*2*/ {Cursor_Up, 0}, /*3*/ {Edit_ModeMove, 4},
-        /*4*/ {RJ, KP}, /*5*/ {Enter_MapSelList, 0}, /*6*/ {File_ModeMove, 7}, /*7*/ {DK, DV},
+        /*4*/ {Map_ModeMove, 8}, /*5*/ {Enter_MapSelList, 0}, /*6*/ {File_ModeMove, 7}, /*7*/ {DK, DV},
         /*8*/ {Scope, 0}, /*9*/ {DuplCheck_ModeMove, 2}, /*10*/ {PrefixSel_ModeMove, 3}
     },
     /*  1 0x01F50001 */ {

@@ -401,6 +401,41 @@ TEST_F(Dispatch, AmendedLogbookCellsFollowTheirModeWord) {
   EXPECT_EQ(c.bScreenMode, 0x01F50000u);
 }
 
+TEST_F(Dispatch, LogbookFunctionKeysReachTheDatabaseMapEditorAndMapList) {
+  // Each step: the key pressed (a new key byte, or the same key once more),
+  // the action taken and the page shown afterwards.
+  struct Step {
+    uint8_t fkey;
+    const char* action;
+    uint32_t mode;
+  };
+  const Step steps[] = {
+      {0x05, "Ind_Dips_Method_LogBook_Map_ModeMove", 0x01F50008},           // log list: MAP
+      {0x03, "Ind_Dips_Method_LogBook_Enter_MapSelList", 0x01F50008},       // SELECT
+      {0x04, "Ind_Dips_Method_LogBook_DataBaseEdit_ModeMove", 0x01F50009},  // DB EDIT
+      {0x14, "Ind_Dips_Method_LogBook_DataBaseOverWrite", 0x01F50009},      // OVER WRITE
+      {0x05, "Ind_Dips_Method_LogBook_Record", 0x01F50009},                 // DB SAVE
+      {0x07, "Ind_Dips_Method_LogBook_Map_ModeMove", 0x01F50008},           // EXIT to the map
+      {0x06, "Ind_Dips_Method_LogBook_MapSel_ModeMove", 0x01F5000A},        // S-LIST
+      {0x05, "Ind_Dips_Method_LogBook_MarkingSel", 0x01F5000A},             // MARK
+      {0x07, "Ind_Dips_Method_LogBook_Map_ModeMove", 0x01F50008},           // EXIT to the map
+      {0x17, "Ind_Dips_Method_LogBook_Func1_ModeMove", 0x01F50000},         // EXIT to the log list
+  };
+  Show(0x01F50000);
+  uint8_t last = 0x00;
+  for (const Step& st : steps) {
+    SCOPED_TRACE(testing::Message() << std::hex << int(st.fkey) << " " << st.action);
+    ASSERT_EQ(Status(last), 0);  // the radio repeats its last key byte on the new page
+    ASSERT_EQ(Status(st.fkey), 0);
+    last = st.fkey;
+    const V acts = Actions();
+    ASSERT_FALSE(acts.empty());
+    EXPECT_EQ(acts[0], st.action);
+    EXPECT_EQ(c.bScreenMode, st.mode);
+    EXPECT_EQ(c.bScreenState, Screen_Derive_State(st.mode));
+  }
+}
+
 TEST_F(Dispatch, LogbookKeepsItsRowWhileItsInputRuns) {
   Show(0x01F50007);
   c.bLogBookBusy = true;

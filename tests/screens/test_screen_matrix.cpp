@@ -53,6 +53,13 @@ const std::tuple<const char*, int, int, int, int> kAmended[] = {
     {"Ind_LogBook_Matrix", 9, 8, 8, 9},   // refresh of the data-base edit page 9
 };
 
+// Cells the listed tables leave empty that the unit fills: the log list's key
+// 5 opens the prefix-database map (its EXIT key leads back to the log list).
+// {matrix, sub-state, event, action, next, mode word}
+const std::tuple<const char*, int, int, const char*, int, uint32_t> kAdded[] = {
+    {"Ind_LogBook_Matrix", 0, 4, "Ind_Dips_Method_LogBook_Map_ModeMove", 8, 0x01F50008},
+};
+
 const ScreenInfo* ByName(const std::string& n) {
   for (int i = 0; i < kScreenCount; ++i)
     if (n == kScreens[i].matrix_name) return &kScreens[i];
@@ -76,6 +83,15 @@ TEST(ScreenMatrix, EveryCellMatchesTheListedTables) {
         ASSERT_TRUE(Screen_Cell(s->screen, r, e, &c)) << name << " " << r << "/" << e;
         auto it = mt.cells.find({r, e});
         if (it == mt.cells.end()) {
+          bool added = false;
+          for (const auto& [m, ar, ae, act, next, mode] : kAdded)
+            if (name == m && r == ar && e == ae) {
+              added = true;
+              EXPECT_STREQ(Scr_Action_Name(c.act), act) << name << " " << r << "/" << e;
+              EXPECT_EQ(c.next, next) << name << " " << r << "/" << e;
+              EXPECT_EQ(uint32_t(c.mode), mode) << name << " " << r << "/" << e;
+            }
+          if (added) continue;
           EXPECT_EQ(c.act, A_Ind_Disp_Method_Reject) << name << " " << r << "/" << e;
           EXPECT_EQ(c.next, SUBST_KEEP) << name << " " << r << "/" << e;
           continue;

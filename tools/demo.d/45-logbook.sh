@@ -2,7 +2,8 @@
 # Logbook: a unit with radiosim on the logbook (tools/radiosim/scenarios/
 # logbook.txt), entry type 1, CSV files; QSOs typed by synthetic key events (xkeys):
 # the entry with a QSO being typed, the prefix selection list, the duplicate
-# list, the file screen, the summary and the check screen.
+# list, the file screen, the summary and the check screen; then the prefix
+# database's map, editor and map list.
 set -euo pipefail
 . "$ROOT/tools/unit_lib.sh"
 XK="$BUILD/tools/xkeys/xkeys"
@@ -57,6 +58,50 @@ go 15
 wait_mode 01f5000c
 shot logbook-06-check
 go 16
+wait "$SIM" || true
+SIM=
+unit_stop || true
+
+# The prefix database, reached by the radio's keys from the log list
+# (tools/radiosim/scenarios/logbook_db.txt): the map with two prefixes in
+# the map list, the editor's form for the highlighted entry, the map list
+# with one entry marked.
+unit_cleanup
+unit_new demo-logbook-db
+unit_radiosim "$ROOT/tools/radiosim/scenarios/logbook_db.txt"
+unit_start
+wait_mode 02590000
+go 00
+wait_mode 01f50000
+go 01
+wait_mode 01f50008
+go 02
+sleep 1.2
+keys '{Down}' '{Down}' '{Down}'
+go 03
+sleep 1.2
+shot logbook-07-db-map
+go 04
+wait_mode 01f50009
+go 05
+sleep 1.2
+keys '{Tab}' '{Tab}' '{Tab}' '{Tab}' '{Tab}' '{Tab}'
+shot logbook-08-db-editor
+keys '{Escape}'
+go 06
+sleep 1.2
+go 07
+wait_mode 01f50008
+go 08
+wait_mode 01f5000a
+go 09
+sleep 1.2
+shot logbook-09-map-list
+go 10
+wait_mode 01f50008
+go 11
+wait_mode 01f50000
+go 12
 wait "$SIM" || true
 SIM=
 unit_stop || true
