@@ -186,7 +186,8 @@ bool Backup_Effect(IndTask* t, void** slot, const BackupActs& a, const Effect& e
   if (e.kind == EFF_SUSPEND_SCREENS) {
     // The radio went off: a load it was taking is over, and so is the
     // notice's timer (nothing would cancel it after the resume).
-    if (*slot) end_transfer(t, static_cast<BackupInd*>(*slot), a, sh);
+    auto* b = static_cast<BackupInd*>(*slot);
+    if (b && (b->flow.transfer() || b->blinking)) end_transfer(t, b, a, sh);
     return false;
   }
   if (!block && !entry && !leave && e.kind != EFF_ACTION) return false;
