@@ -29,6 +29,7 @@ struct BkView {
   bool transfer = false;            // a load went to the radio
   bool name_entry = false;          // save page, cursor on the empty slot: a name is typed
   bool file_key = false;            // the file key is down: typing, not yet confirmed
+  uint8_t cmd = 0;                  // the radio frame that led to this picture (0: a key or a tick)
 };
 
 class BackupFlow {

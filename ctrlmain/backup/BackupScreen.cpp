@@ -77,9 +77,10 @@ void name_form_open(input_screen_info* f, const std::string& text) {
 
 }  // namespace
 
-void Backup_Publish(BackupInd* b, BackupShared* sh) {
+void Backup_Publish(BackupInd* b, BackupShared* sh, uint8_t cmd) {
   std::lock_guard<std::mutex> g(sh->mu);
   b->flow.View(&sh->view);
+  sh->view.cmd = cmd;
   // The name field opens on the empty slot with the proposed name.
   if (sh->view.name_entry && !sh->name_open) {
     name_form_open(&sh->name_form, b->flow.DefaultName());
@@ -161,12 +162,34 @@ void blink_follow(IndTask* t, BackupInd* b, const BackupActs& a) {
   b->blinking = want;
 }
 
+// A transfer that ends without the radio leaving card mode on this screen:
+// the flag, the notice's timer, and a last picture without the notice when
+// the screen is shown.
+void end_transfer(IndTask* t, BackupInd* b, const BackupActs& a, BackupShared* sh) {
+  b->flow.LeaveCardMode();
+  blink_follow(t, b, a);
+  Backup_Publish(b, sh);
+  if (Screen_No(t->scr.bScreenMode) != a.screen) return;
+  if (a.kind == BK_MENU) {
+    IndMain_To_Area(t, AREA_B, RD_ALL);
+  } else {
+    IndMain_To_Area(t, AREA_BC, RD_ALL);
+  }
+}
+
 }  // namespace
 
 bool Backup_Effect(IndTask* t, void** slot, const BackupActs& a, const Effect& e, BackupShared* sh) {
   const bool block = e.kind == EFF_STORE_BLOCK && e.arg == (a.kind == BK_MENU ? BK_MENU_SAVE : BK_MEM_SAVE);
   const bool entry = e.kind == EFF_AFTERCARE && Screen_No(e.mode) == a.screen;
   const bool leave = e.kind == EFF_SCREEN_LEAVE && Screen_No(e.mode) == a.screen;
+  if (e.kind == EFF_SUSPEND_SCREENS) {
+    // The radio went off: a load it was taking is over, and so is the
+    // notice's timer (nothing would cancel it after the resume).
+    auto* b = static_cast<BackupInd*>(*slot);
+    if (b && (b->flow.transfer() || b->blinking)) end_transfer(t, b, a, sh);
+    return false;
+  }
   if (!block && !entry && !leave && e.kind != EFF_ACTION) return false;
   if (e.kind == EFF_ACTION && e.act != a.list && e.act != a.load_page && e.act != a.save_page &&
       e.act != a.up && e.act != a.down && e.act != a.load && e.act != a.save && e.act != a.file &&
@@ -216,7 +239,9 @@ bool Backup_Effect(IndTask* t, void** slot, const BackupActs& a, const Effect& e
     send(t, f.Save());
   }
   blink_follow(t, b, a);
-  Backup_Publish(b, sh);
+  // A frame's picture remembers the frame (the radio's exchange frames do
+  // not wipe the panel during a transfer); a key's does not.
+  Backup_Publish(b, sh, e.kind == EFF_ACTION || block ? t->memch_menu_cmd : 0);
   // The picture follows the flow (the dispatch's own redraw may have gone
   // out before this effect ran).
   if (Screen_No(t->scr.bScreenMode) == a.screen) {
@@ -230,7 +255,16 @@ bool Backup_Effect(IndTask* t, void** slot, const BackupActs& a, const Effect& e
   return false;  // the display manager still runs its own part (redraws)
 }
 
+void Backup_Status(IndTask* t, void** slot, const BackupActs& a, BackupShared* sh) {
+  auto* b = static_cast<BackupInd*>(*slot);
+  if (!b || (!b->flow.transfer() && !b->blinking)) return;
+  if (Screen_No(t->scr.bScreenMode) == a.screen) return;
+  end_transfer(t, b, a, sh);
+}
+
 void Backup_Term(void** slot) {
+  // No timer to cancel: the timer service is stopped before the display
+  // manager ends.
   delete static_cast<BackupInd*>(*slot);
   *slot = nullptr;
 }
@@ -239,6 +273,7 @@ namespace {
 struct BackupArea {
   XFontStruct* font = nullptr;
   bool blink = true;
+  bool drawn = false;  // the pixmap holds this screen's last full picture
 };
 
 BackupArea* area_state(void** st) {
@@ -252,6 +287,17 @@ bool Backup_BlinkPhase(void** st, uint8_t eid, bool transfer) {
   if (!transfer) a->blink = true;  // the next transfer starts with the notice shown
   else if (eid == EV_TIMEOUT) a->blink = !a->blink;
   return transfer && a->blink;
+}
+
+bool Backup_KeepsPanel(void** st, const BkView& v) {
+  const BackupArea* a = area_state(st);
+  return a->drawn && v.transfer && v.page != 0 && (v.cmd == BK_MEM_SAVE || v.cmd == BK_MEM_LOAD);
+}
+
+void Backup_PanelDrawn(void** st, bool full) { area_state(st)->drawn = full; }
+
+void Backup_AreaLeave(void* st, const ScreenAreaCtx&) {
+  if (st) static_cast<BackupArea*>(st)->drawn = false;
 }
 
 void Backup_TakeFocus(const ScreenAreaCtx& c) {
@@ -292,13 +338,22 @@ void Backup_DrawHead(const ScreenAreaCtx& c, XFontStruct* font, const BkView& v,
   XSetForeground(c.dpy, c.gc, c.fg);
   static const char* kPage[3] = {"MANUAL", "MEM CARD   LOAD", "MEM CARD   SAVE"};
   Backup_Text(c, font, 20, y, kPage[v.page < 3 ? v.page : 0]);
+  Backup_DrawMsgRow(c, font, v, msg_y, blink);
+}
+
+void Backup_DrawMsgRow(const ScreenAreaCtx& c, XFontStruct* font, const BkView& v, int msg_y, bool blink) {
+  if (v.page == 0) return;
+  // The row's band first: the notice's "off" phase leaves it empty.
+  const int h = font ? font->ascent + font->descent + 2 : 20;
+  XSetForeground(c.dpy, c.gc, c.bg);
+  XFillRectangle(c.dpy, c.pix, c.gc, 14, msg_y - 1, unsigned(c.w - 36), unsigned(h));
   XSetForeground(c.dpy, c.gc, c.trace);
   // One message row: the transfer note (blinking), else the question, else
   // the error.
   const char* m = v.transfer ? (blink ? "DATA TRANSFER TO EEPROM. PLAESE WAIT." : "")
                   : v.question[0] ? v.question
                                   : v.msg;
-  if (v.page != 0 && m[0]) Backup_Text(c, font, 20, msg_y, m);
+  if (m[0]) Backup_Text(c, font, 20, msg_y, m);
 }
 
 void Backup_DrawList(const ScreenAreaCtx& c, XFontStruct* font, const BkView& v, int y, const char* name,

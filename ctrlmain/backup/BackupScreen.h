@@ -64,10 +64,14 @@ BackupFlow& Backup_Flow(BackupInd* b);
 // After a change the screen's area is asked to redraw (area: AREA_B and
 // AREA_C, or AREA_BC).
 bool Backup_Effect(IndTask* t, void** slot, const BackupActs& a, const Effect& e, BackupShared* sh);
-void Backup_Publish(BackupInd* b, BackupShared* sh);
+// cmd: the radio frame being handled (0 for none).
+void Backup_Publish(BackupInd* b, BackupShared* sh, uint8_t cmd = 0);
 // Memory channels: tags the operator typed go to the flow and the user
 // settings.
 void Backup_TagsPull(IndTask* t, BackupInd* b, BackupShared* sh);
+// Every status frame: a transfer whose screen is no longer shown (the unit
+// synchronised onto another screen after a suspend) is over.
+void Backup_Status(IndTask* t, void** slot, const BackupActs& a, BackupShared* sh);
 void Backup_Term(void** slot);
 
 // Drawing state of one area thread: the text font (loaded on first use).
@@ -75,6 +79,17 @@ XFontStruct* Backup_Font(void** st, Display* dpy);
 // The blink phase of the transfer notice: a timer tick (eid EV_TIMEOUT)
 // turns it over; true while the notice shows.
 bool Backup_BlinkPhase(void** st, uint8_t eid, bool transfer);
+// While a load's data is with the radio, the radio's own exchange frames
+// (0x3C, 0x3D) do not wipe the panel: its last full picture stays and only
+// the message row is drawn again.  True when this draw may do so; the
+// caller then draws the message row alone (Backup_DrawMsgRow).
+bool Backup_KeepsPanel(void** st, const BkView& v);
+// The panel was drawn whole (full = true) or drawn over by another screen.
+void Backup_PanelDrawn(void** st, bool full);
+// The other screens' drawing takes the area: the kept picture is gone.
+void Backup_AreaLeave(void* st, const ScreenAreaCtx& c);
+// The message row alone, over its own background band (x 20, from msg_y).
+void Backup_DrawMsgRow(const ScreenAreaCtx& c, XFontStruct* f, const BkView& v, int msg_y, bool blink);
 // Keys go to this panel while it is shown.
 void Backup_TakeFocus(const ScreenAreaCtx& c);
 void Backup_AreaTerm(void** st, Display* dpy);

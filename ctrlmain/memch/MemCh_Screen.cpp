@@ -76,6 +76,8 @@ uint8_t key(void**, const ScreenAreaCtx&, const XKeyEvent& ev, const IndPicture&
 
 void ind_term(IndTask* t) { Backup_Term(slot(t)); }
 
+void status(IndTask* t, const uint8_t*) { Backup_Status(t, slot(t), kActs, &g_view); }
+
 ScreenDraw draw(void** st, const ScreenAreaCtx& c, const IndPicture& p, uint8_t eid) {
   if (c.area != AREA_BC) return SCREEN_DRAW_PLAIN;
   XFontStruct* font = Backup_Font(st, c.dpy);
@@ -93,10 +95,17 @@ ScreenDraw draw(void** st, const ScreenAreaCtx& c, const IndPicture& p, uint8_t 
       tag_cursor = g_view.tag_form.setup.ucCursorPos;
     }
   }
+  const bool blink = Backup_BlinkPhase(st, eid, v.transfer);
+  if (Backup_KeepsPanel(st, v)) {
+    // The radio's exchange frame during a transfer: the notice only.
+    Backup_DrawMsgRow(c, font, v, c.h - 40, blink);
+    return SCREEN_DRAW_COPY;
+  }
+  Backup_PanelDrawn(st, true);
   Screen_PaintTitle(c, "MEMORY CHANNELS");
   Backup_TakeFocus(c);  // tags and names are typed here
   if (v.page != 0) {
-    Backup_DrawHead(c, font, v, 34, c.h - 40, Backup_BlinkPhase(st, eid, v.transfer));
+    Backup_DrawHead(c, font, v, 34, c.h - 40, blink);
     Backup_DrawList(c, font, v, 66, name, cursor);
     return SCREEN_DRAW_COPY;
   }
@@ -146,8 +155,10 @@ const ScreenModule kScreen_MemCh = {
     .cmds = kCmds,
     .n_cmds = int(sizeof kCmds),
     .draw = draw,
+    .leave = Backup_AreaLeave,
     .area_term = Backup_AreaTerm,
     .key = key,
+    .status = status,
     .frame = frame,
     .effect = effect,
     .ind_term = ind_term,

@@ -34,6 +34,8 @@ bool effect(IndTask* t, const Effect& e) { return Backup_Effect(t, slot(t), kAct
 
 void ind_term(IndTask* t) { Backup_Term(slot(t)); }
 
+void status(IndTask* t, const uint8_t*) { Backup_Status(t, slot(t), kActs, &g_view); }
+
 // Area B: the mode (manual, card load, card save) and the message row;
 // Area C: the files on the card.
 ScreenDraw draw(void** st, const ScreenAreaCtx& c, const IndPicture&, uint8_t eid) {
@@ -47,9 +49,16 @@ ScreenDraw draw(void** st, const ScreenAreaCtx& c, const IndPicture&, uint8_t ei
     v = g_view.view;
     if (g_view.name_open) Backup_FieldText(g_view.name_form, 0, name, &cursor);
   }
+  const bool blink = c.area == AREA_B && Backup_BlinkPhase(st, eid, v.transfer);
+  if (Backup_KeepsPanel(st, v)) {
+    // The radio's exchange frame during a transfer: the notice only.
+    if (c.area == AREA_B) Backup_DrawMsgRow(c, font, v, 58, blink);
+    return SCREEN_DRAW_COPY;
+  }
+  Backup_PanelDrawn(st, true);
   if (c.area == AREA_B) {
     Screen_PaintTitle(c, "MENU BACKUP");
-    Backup_DrawHead(c, font, v, 30, 58, Backup_BlinkPhase(st, eid, v.transfer));
+    Backup_DrawHead(c, font, v, 30, 58, blink);
   } else {
     Screen_PaintTitle(c, v.page == 0 ? "MENU" : "FILES ON THE CARD");
     Backup_DrawList(c, font, v, 36, name, cursor);
@@ -77,8 +86,10 @@ const ScreenModule kScreen_Menu = {
     .cmds = kCmds,
     .n_cmds = int(sizeof kCmds),
     .draw = draw,
+    .leave = Backup_AreaLeave,
     .area_term = Backup_AreaTerm,
     .key = key,
+    .status = status,
     .effect = effect,
     .ind_term = ind_term,
 };

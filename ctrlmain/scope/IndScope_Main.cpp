@@ -141,7 +141,9 @@ bool IndScope_Effect(IndTask* t, const Effect& e) {
   IndShared_Publish(t->work);
   for (int i = 0; i < fx.n; ++i)
     if (fx.e[i].kind == EFF_REDRAW) IndMain_To_Area(t, fx.e[i].area, fx.e[i].eid, nullptr);
-  return true;
+  // The suspend is every screen's: the screens after this one (world map,
+  // rotator, the backups) still have their part to do.
+  return e.kind != EFF_SUSPEND_SCREENS;
 }
 
 void IndScope_Term(IndTask* t) {

@@ -92,3 +92,45 @@ TEST(BackupKeys, NameFieldHoldsTwentyCharacters) {
 }
 
 }  // namespace
+
+namespace {
+
+// While a load's data is with the radio, the redraws for the radio's
+// exchange frames keep the panel's last full picture; anything else (a key,
+// a tick after another frame, another page, no transfer, a panel another
+// screen drew over) draws the panel whole.
+TEST(BackupPanel, ExchangeFramesKeepThePanelOnlyDuringATransfer) {
+  struct Case {
+    const char* what;
+    bool drawn;       // the panel's full picture is in the area's pixmap
+    bool left;        // another screen drew over it since
+    bool transfer;
+    uint8_t page, cmd;
+    bool keeps;
+  };
+  const Case cases[] = {
+      {"load request during the transfer", true, false, true, 1, 0x3D, true},
+      {"channel block during the transfer", true, false, true, 1, 0x3C, true},
+      {"no transfer", true, false, false, 1, 0x3D, false},
+      {"a status frame", true, false, true, 1, 0x02, false},
+      {"a key or a tick", true, false, true, 1, 0x00, false},
+      {"menu frames", true, false, true, 1, 0x35, false},
+      {"channel list page", true, false, true, 0, 0x3D, false},
+      {"nothing drawn yet", false, false, true, 1, 0x3D, false},
+      {"another screen drew", true, true, true, 1, 0x3D, false},
+  };
+  for (const Case& c : cases) {
+    void* st = nullptr;
+    if (c.drawn) Backup_PanelDrawn(&st, true);
+    if (c.left) Backup_AreaLeave(st, ScreenAreaCtx{});
+    BkView v;
+    v.transfer = c.transfer;
+    v.page = c.page;
+    v.cmd = c.cmd;
+    EXPECT_EQ(Backup_KeepsPanel(&st, v), c.keeps) << c.what;
+    Backup_AreaTerm(&st, nullptr);
+    EXPECT_EQ(st, nullptr);
+  }
+}
+
+}  // namespace
