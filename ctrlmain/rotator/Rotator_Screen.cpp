@@ -197,12 +197,8 @@ void tags_to_ind(IndTask* t) {
   }
   if (gen == st->gen) return;
   st->gen = gen;
-  // The area threads wrote the tags themselves: the display manager's copy
-  // takes them as they are in the file, never to be written back from it.
-  // The directions of the copy follow the file too.
-  user_system_tbl u{};
-  if (User_System_Info_Get(t->settings.sys.cCurrent[0] ? t->settings.sys.cCurrent : ".", &u) == 0)
-    memcpy(t->settings.user_sys.stRotatorMemory, u.stRotatorMemory, sizeof u.stRotatorMemory);
+  // The area threads wrote the tags (and the directions) themselves: the
+  // display manager's copy takes them, never to write them back.
   Rot_Tags_Encode(tags, t->settings.user_sys.stRotatorMemory);
   Settings_Adopt(&t->settings, &user_system_tbl::stRotatorMemory);
   for (int n = 0; n < ROT_MEMS; ++n) {
@@ -636,13 +632,20 @@ bool effect(IndTask* t, const Effect& e) {
   if (e.kind != EFF_REINIT || !(e.arg & REINIT_ROTATOR)) return false;
   RotTags tags;
   Rot_Tags_Decode(t->settings.user_sys.stRotatorMemory, &tags);
-  std::lock_guard<std::mutex> g(g_tags.mu);
-  g_tags.tags = tags;
-  g_tags.loaded = true;
-  Rot_Edit_Open(&g_tags.edit, g_tags.tags, -1);
-  ++g_tags.gen;
-  std::lock_guard<std::mutex> s(g_sel_mu);
-  g_sel_stored = -1;  // the new settings take the directions at the next selection
+  {
+    std::lock_guard<std::mutex> g(g_tags.mu);
+    g_tags.tags = tags;
+    g_tags.loaded = true;
+    Rot_Edit_Open(&g_tags.edit, g_tags.tags, -1);
+    ++g_tags.gen;
+  }
+  {
+    std::lock_guard<std::mutex> s(g_sel_mu);
+    g_sel_stored = -1;  // the new settings take the directions at the next selection
+  }
+  // The new settings' tags are the file's from now on (an edit that was
+  // kept while the settings were being replaced does not stay).
+  tags_save(t->settings.sys.cCurrent[0] ? t->settings.sys.cCurrent : ".", tags);
   return false;
 }
 void ind_term(IndTask* t) {
