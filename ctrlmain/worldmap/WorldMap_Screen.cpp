@@ -27,7 +27,7 @@ enum : uint8_t { POS_CLOCK = 0x70, POS_SUNLIGHT = 0x71, POS_LIST = 0x72 };
 void area_term(void** st, Display* dpy) { WorldMap_Area_Free(st, dpy); }
 
 // IndMain's copy of the user settings takes what Area C saved (on IndMain's
-// thread), so that writing the copy whole never brings back an old list.
+// thread), as a section the copy does not write back.
 uint32_t g_merged = 0;
 void merge(IndTask* t) {
   if (!WorldMap_Settings_Merge(&t->settings.user_sys, &g_merged)) return;
