@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,7 +11,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <mutex>
 #include <new>
 
 #include "common/Event.h"
@@ -28,7 +31,7 @@ enum : uint8_t {
   P_USER_SYSTEM_READ = 0x11, P_USER_SYSTEM_INFO_GET = 0x12, P_USER_SYSTEM_INFO_PUT = 0x13,
   P_USER_FILE_STAT = 0x14, P_USER_FILE_WRITE = 0x15, P_USER_FILE_READ = 0x16,
   P_USER_INFO_GET = 0x17, P_USER_INFO_PUT = 0x18, P_ATOMIC = 0x19, P_SETTINGS = 0x1A,
-  P_REMOVE_FILES = 0x1B,
+  P_REMOVE_FILES = 0x1B, P_USER_SYSTEM_UPDATE = 0x1C,
 };
 
 int sys_fail(uint8_t pos1, uint8_t pos2, int err) {
@@ -290,6 +293,44 @@ int File_Read_Exact(const char* dir, const char* name, off_t offset, void* buf, 
 
 // ---- families ----
 
+namespace {
+// Writers of User_System_File take this pair: the mutex orders the threads
+// of this program, the advisory lock on a file beside the settings orders
+// programs.  (flock belongs to the open file, so each holder opens its own.)
+class UserSysLock {
+ public:
+  explicit UserSysLock(const char* dir) : g_(mu()) {
+    char path[PATH_MAX + 48];
+    snprintf(path, sizeof path, "%s/.%s.lock", dir, USER_SYSTEM_FILE);
+    fd_ = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0660);
+    if (fd_ < 0) {
+      // A read-only or missing folder: the write that follows fails anyway.
+      sys_fail(P_USER_SYSTEM_UPDATE, 0, errno);
+      return;
+    }
+    while (flock(fd_, LOCK_EX) != 0) {
+      if (errno == EINTR) continue;
+      sys_fail(P_USER_SYSTEM_UPDATE, 1, errno);
+      break;
+    }
+  }
+  ~UserSysLock() {
+    if (fd_ >= 0) close(fd_);  // releases the flock
+  }
+  UserSysLock(const UserSysLock&) = delete;
+  UserSysLock& operator=(const UserSysLock&) = delete;
+
+ private:
+  static std::mutex& mu() {
+    static std::mutex m;
+    return m;
+  }
+  std::lock_guard<std::mutex> g_;
+  int fd_ = -1;
+};
+}  // namespace
+
+
 int System_File_Stat(const char* dir) { return File_Stat(dir, SYSTEM_FILE); }
 int System_File_Write(const char* dir, const uint8_t* img) {
   return write_image(P_SYSTEM_FILE_WRITE, dir, SYSTEM_FILE, img, SYSTEM_FILE_SIZE);
@@ -314,6 +355,8 @@ int System_Set_Info_Get(const char* dir, system_set_tbl* t) {
 
 int User_System_File_Stat(const char* dir) { return File_Stat(dir, USER_SYSTEM_FILE); }
 int User_System_Write(const char* dir, const uint8_t* img) {
+  if (!dir) return sw_fail(P_USER_SYSTEM_WRITE, 1, "null");
+  UserSysLock lock(dir);
   return write_image(P_USER_SYSTEM_WRITE, dir, USER_SYSTEM_FILE, img, SYSTEM_SET_FILE_SIZE);
 }
 int User_System_Read(const char* dir, uint8_t* img) {
@@ -322,8 +365,25 @@ int User_System_Read(const char* dir, uint8_t* img) {
 int User_System_Info_Get(const char* dir, user_system_tbl* t) {
   return read_table(P_USER_SYSTEM_INFO_GET, dir, USER_SYSTEM_FILE, t, int(sizeof *t));
 }
+
 int User_System_Info_Put(const char* dir, const user_system_tbl* t) {
+  if (!dir) return sw_fail(P_USER_SYSTEM_INFO_PUT, 2, "null");
+  UserSysLock lock(dir);
   return put_table(P_USER_SYSTEM_INFO_PUT, dir, USER_SYSTEM_FILE, t, int(sizeof *t));
+}
+
+int User_System_Info_Update(const char* dir, UserSysPatchFn patch, void* ctx) {
+  if (!dir || !patch) return sw_fail(P_USER_SYSTEM_UPDATE, 2, "null");
+  UserSysLock lock(dir);
+  uint8_t img[SYSTEM_SET_FILE_SIZE];
+  if (File_Read_Exact(dir, USER_SYSTEM_FILE, 0, img, sizeof img, SYSTEM_SET_FILE_SIZE) != 0)
+    return sw_fail(P_USER_SYSTEM_UPDATE, 3, USER_SYSTEM_FILE);
+  user_system_tbl u;
+  static_assert(sizeof u == SYSTEM_SET_FILE_SIZE - HEADER_SIZE);
+  memcpy(&u, img + HEADER_SIZE, sizeof u);
+  if (!patch(&u, ctx)) return 0;
+  memcpy(img + HEADER_SIZE, &u, sizeof u);  // the file's own header stays
+  return write_image(P_USER_SYSTEM_UPDATE, dir, USER_SYSTEM_FILE, img, SYSTEM_SET_FILE_SIZE);
 }
 
 int User_File_Stat(const char* dir) { return File_Stat(dir, USER_FILE); }
@@ -399,12 +459,64 @@ int Settings_Load(const char* cwd, Settings* s) {
     if (User_File_Stat(data) == 0) set_aside(data, USER_FILE);  // damaged: kept
     if (create_user(data, &s->user) != 0) return sw_fail(P_SETTINGS, 4, "user");
   }
+  s->user_sys_base = s->user_sys;
   return 0;
 }
 
-int Settings_Save(const Settings* s) {
+namespace {
+// The sections of the user settings, each written whole by its owner.
+struct UserSysSection {
+  size_t off, size;
+};
+#define SIDECAR_USER_SYS_SECTION(m) \
+  UserSysSection { offsetof(user_system_tbl, m), sizeof(user_system_tbl::m) }
+constexpr UserSysSection kUserSysSections[] = {
+    SIDECAR_USER_SYS_SECTION(cTident),
+    SIDECAR_USER_SYS_SECTION(WorldMap_TimeMode),
+    SIDECAR_USER_SYS_SECTION(Sel_Setting_Info),
+    SIDECAR_USER_SYS_SECTION(Logbook_Config_Setup_Info),
+    SIDECAR_USER_SYS_SECTION(Timer_Action_Info),
+    SIDECAR_USER_SYS_SECTION(stRotatorMemory),
+    SIDECAR_USER_SYS_SECTION(Gps_Info),
+    SIDECAR_USER_SYS_SECTION(stMemChTagData),
+    SIDECAR_USER_SYS_SECTION(gps_longlat_setting_data),
+    SIDECAR_USER_SYS_SECTION(gps_icon_ctrl),
+};
+#undef SIDECAR_USER_SYS_SECTION
+constexpr size_t sections_total() {
+  size_t n = 0;
+  for (const UserSysSection& c : kUserSysSections) n += c.size;
+  return n;
+}
+static_assert(sections_total() == sizeof(user_system_tbl), "every byte in one section");
+}  // namespace
+
+int Settings_User_Sys_Commit(Settings* s, const char* dir) {
+  const auto* cur = reinterpret_cast<const uint8_t*>(&s->user_sys);
+  auto* base = reinterpret_cast<uint8_t*>(&s->user_sys_base);
+  bool changed[std::size(kUserSysSections)] = {};
+  bool any = false;
+  for (size_t i = 0; i < std::size(kUserSysSections); ++i) {
+    const UserSysSection& c = kUserSysSections[i];
+    changed[i] = memcmp(cur + c.off, base + c.off, c.size) != 0;
+    any |= changed[i];
+  }
+  if (!any) return 0;
+  const int rc = User_System_Info_Update(dir, [&](user_system_tbl& u) {
+    auto* out = reinterpret_cast<uint8_t*>(&u);
+    for (size_t i = 0; i < std::size(kUserSysSections); ++i)
+      if (changed[i]) memcpy(out + kUserSysSections[i].off, cur + kUserSysSections[i].off, kUserSysSections[i].size);
+    return true;
+  });
+  if (rc != 0) return rc;  // still changes of the copy: tried again next time
+  for (size_t i = 0; i < std::size(kUserSysSections); ++i)
+    if (changed[i]) memcpy(base + kUserSysSections[i].off, cur + kUserSysSections[i].off, kUserSysSections[i].size);
+  return 0;
+}
+
+int Settings_Save(Settings* s) {
   const char* data = s->sys.cCurrent;
-  int rc = User_System_Info_Put(data, &s->user_sys);
+  int rc = Settings_User_Sys_Commit(s, data);
   rc |= User_Info_Put(data, &s->user);
   return rc;
 }
@@ -442,6 +554,7 @@ int Settings_Reset(const char* datadir, Settings* s) {
   if (s) {
     s->defaults = defaults;
     s->user_sys = us;
+    s->user_sys_base = us;
     s->user = u;
   }
   return rc;

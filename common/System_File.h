@@ -4,6 +4,8 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "common/Packed.h"
 
@@ -140,6 +142,26 @@ int User_System_Read(const char* dir, uint8_t* image3196);
 int User_System_Info_Get(const char* dir, user_system_tbl* tbl);
 int User_System_Info_Put(const char* dir, const user_system_tbl* tbl);
 
+// The one way to change part of User_System_File while other threads and
+// programs change other parts of it.  Under a process-wide mutex and an
+// advisory lock on ".User_System_File.lock" beside the file (other
+// programs), the file is read as it is now, `patch` changes the fields its
+// caller owns, and the result replaces the file atomically.  `patch`
+// returns false when nothing changed (the file is then left alone).  Fails
+// (1, logged) when the file cannot be read whole or written; the file is
+// then as it was.  `patch` runs with the lock held: it must not write the
+// settings itself.
+using UserSysPatchFn = bool (*)(user_system_tbl* u, void* ctx);
+int User_System_Info_Update(const char* dir, UserSysPatchFn patch, void* ctx);
+// The same with a callable taking user_system_tbl& and returning bool.
+template <class F>
+int User_System_Info_Update(const char* dir, F&& f) {
+  using Fn = std::remove_reference_t<F>;
+  return User_System_Info_Update(
+      dir, [](user_system_tbl* u, void* c) -> bool { return (*static_cast<Fn*>(c))(*u); },
+      const_cast<void*>(static_cast<const void*>(&f)));
+}
+
 int User_File_Stat(const char* dir);
 int User_File_Write(const char* dir, const uint8_t* image76);
 int User_File_Read(const char* dir, uint8_t* image76);
@@ -152,12 +174,28 @@ struct Settings {
   system_set_tbl defaults;
   user_system_tbl user_sys;
   user_tbl user;
+  // user_sys as last read from or written to the file: a section of
+  // user_sys that differs from it is a change of this copy's owner, every
+  // other section is left to the threads that write it themselves.
+  user_system_tbl user_sys_base;
 };
 // Steps 1..4 at start: read System_File from cwd, the defaults from the data
 // directory, and read or create User_System_File and User_File.
 int Settings_Load(const char* cwd, Settings* s);
-// At the end: write back the user settings and user record.
-int Settings_Save(const Settings* s);
+// Writes the sections of s->user_sys that differ from s->user_sys_base into
+// dir's User_System_File in one locked update (each section whole), and
+// takes them as the new base.  The file's other sections keep what other
+// writers put there, so an old copy never undoes their changes.
+int Settings_User_Sys_Commit(Settings* s, const char* dir);
+// A section of user_sys was copied from the file (a merge of what another
+// writer stored): it is no change of this copy's own.
+template <class M>
+void Settings_Adopt(Settings* s, M user_system_tbl::*field) {
+  memcpy(&(s->user_sys_base.*field), &(s->user_sys.*field), sizeof(M));
+}
+// At the end: write back this copy's changes of the user settings (as
+// Settings_User_Sys_Commit, into the data directory) and the user record.
+int Settings_Save(Settings* s);
 // Settings reset: delete User_File, User_System_File and the files in the
 // LogBook and LogBookINI folders of the data directory (no shell), then write
 // fresh settings from the defaults.  The new files are complete before they

@@ -237,7 +237,11 @@ IndTask* IndMain_Open() {
   // status strip starts from it.
   if (uint8_t& timer_mode = t->settings.user_sys.Timer_Action_Info[0]; timer_mode & 0x01) {
     timer_mode = uint8_t(timer_mode & ~0x01);
-    if (User_System_Info_Put(t->cwd, &t->settings.user_sys) != 0)
+    Settings_Adopt(&t->settings, &user_system_tbl::Timer_Action_Info);
+    if (User_System_Info_Update(t->cwd, [](user_system_tbl& u) {
+          u.Timer_Action_Info[0] = uint8_t(u.Timer_Action_Info[0] & ~0x01);
+          return true;
+        }) != 0)
       Log_Sw(TID_IND, 0x50, 0x01, 0x02, LOG_ID_FOLLOW, "timer reset");
   }
   if (WinTbl_Attach(t->settings.sys.key, &t->shmreq, &t->shm)) {
@@ -293,6 +297,8 @@ int IndMain_Close(IndTask* t) {
   XCloseDisplay(t->dpy);
   IndScreen_Term(t);
   kStatusStrip.settings_merge(&t->settings.user_sys);  // the timer state Area A saved
+  Settings_Adopt(&t->settings, &user_system_tbl::Timer_Action_Info);  // Area A's own: in the file
+  // Only what this thread's screens changed in its copy goes back.
   if (Settings_Save(&t->settings)) result = 1;
   SharedMemIo(SHM_OP_DETACH, &t->shmreq);
   g_ind_task = nullptr;

@@ -140,16 +140,15 @@ void report_port(gps_ctrl_tbl* t, uint8_t pos1, int err) {
 }
 
 void save_position(gps_ctrl_tbl* t, const gps_info& info, const gps_longlat_setting_data& ll) {
-  system_set_tbl s{};
-  int rc = User_System_Info_Get(t->cData.c_str(), &s);
-  if (rc == 0) {
+  // Only the GPS sections change; the rest stays as the other writers left it.
+  const int rc = User_System_Info_Update(t->cData.c_str(), [&](user_system_tbl& s) {
     gps_info old{};
     gps_longlat_setting_data oll{};
     gps_icon_ctrl ic{};
     Gps_Info_FromSettings(s, &old, &oll, &ic);
     Gps_Info_ToSettings(info, ll, ic, &s);
-    rc = User_System_Info_Put(t->cData.c_str(), &s);  // atomic replace
-  }
+    return true;
+  });
   if (rc != 0 && !t->save_reported) {
     t->save_reported = true;
     Log_Sw(TID_GPS, POS_GPS_SAVE, 0, 0, LOG_ID_FOLLOW, "save");

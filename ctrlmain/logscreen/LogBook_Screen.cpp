@@ -58,7 +58,7 @@ void ensure_open(IndTask* t) {
 // (the display manager's thread: it owns the table).  Caller holds the lock.
 void write_settings(IndTask* t, LogScreenState* s) {
   Rog_Config_Put(s->cfg, t->settings.user_sys.Logbook_Config_Setup_Info);
-  if (User_System_Info_Put(t->cwd, &t->settings.user_sys) != 0) snprintf(s->msg, sizeof s->msg, "SETTINGS NOT WRITTEN");
+  if (Settings_User_Sys_Commit(&t->settings, t->cwd) != 0) snprintf(s->msg, sizeof s->msg, "SETTINGS NOT WRITTEN");
 }
 
 // Settings changed on a panel's thread (a user name typed) are written here.
@@ -262,7 +262,7 @@ bool effect(IndTask* t, const Effect& e) {
         if (LogConfig_Store(sh.cfg_form, &s->cfg.stRogBookConfigSetup[id])) {
           Rog_Config_Put(s->cfg, t->settings.user_sys.Logbook_Config_Setup_Info);
           snprintf(s->msg, sizeof s->msg, "%s",
-                   User_System_Info_Put(t->cwd, &t->settings.user_sys) ? "SETTINGS NOT WRITTEN" : "STORED");
+                   Settings_User_Sys_Commit(&t->settings, t->cwd) ? "SETTINGS NOT WRITTEN" : "STORED");
         }
         LogConfig_Load(&sh.cfg_form, s->cfg.stRogBookConfigSetup[id]);
       }
@@ -279,7 +279,7 @@ bool effect(IndTask* t, const Effect& e) {
       if (sh.user_cursor < 5 && s->cfg.ucSelectUserID != sh.user_cursor) {
         s->cfg.ucSelectUserID = uint8_t(sh.user_cursor);
         Rog_Config_Put(s->cfg, t->settings.user_sys.Logbook_Config_Setup_Info);
-        if (User_System_Info_Put(t->cwd, &t->settings.user_sys) != 0)
+        if (Settings_User_Sys_Commit(&t->settings, t->cwd) != 0)
           snprintf(s->msg, sizeof s->msg, "SETTINGS NOT WRITTEN");
       }
       break;

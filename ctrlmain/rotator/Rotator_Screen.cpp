@@ -55,7 +55,7 @@ constexpr int kDialX = 140, kDialY = 128, kDialR = 112;
 constexpr uint8_t kFormTagsB = 0x60, kFormTagsBC = 0x61;
 constexpr uint8_t kRotMemoryMode = 3;
 // Log positions (second byte) of the rotator screen.
-enum : uint8_t { POS_TAG_SAVE = 0x90, POS_TAG_LOAD = 0x91 };
+enum : uint8_t { POS_TAG_SAVE = 0x90, POS_TAG_LOAD = 0x91, POS_DIR_SAVE = 0x92 };
 
 // ---- the memory tags, shared by the area threads and IndMain ----
 // One editor for the screen: the split page edits in Area B, the map page in
@@ -122,13 +122,32 @@ bool keep_locked(RotTags* out) {
 
 // Kept tags into the settings file (atomically, the rest of it unchanged).
 void tags_save(const std::string& dir, const RotTags& t) {
-  user_system_tbl u{};
-  if (User_System_Info_Get(dir.c_str(), &u) != 0) {
-    Log_Sw(TID_AREA_BC, 0x90, POS_TAG_SAVE, 0, LOG_ID_FOLLOW, "rot tag get");
-    return;
+  if (User_System_Info_Update(dir.c_str(), [&](user_system_tbl& u) {
+        Rot_Tags_Encode(t, u.stRotatorMemory);
+        return true;
+      }) != 0)
+    Log_Sw(TID_AREA_BC, 0x90, POS_TAG_SAVE, 1, LOG_ID_FOLLOW, "rot tag put");
+}
+
+// The memory selection last stored (MEMORY mode), shared by the pages.
+std::mutex g_sel_mu;
+int g_sel_stored = -1;
+
+// In MEMORY mode a changed memory selection stores the nine memory
+// directions the radio reports into the settings (the tags stay).
+void selection_store(const std::string& dir, const zb410q_rotator_data& r) {
+  if (r.ucRotatorMode != kRotMemoryMode) return;
+  {
+    std::lock_guard<std::mutex> g(g_sel_mu);
+    if (g_sel_stored == r.ucMem_Ch_no) return;
+    g_sel_stored = r.ucMem_Ch_no;
   }
-  Rot_Tags_Encode(t, u.stRotatorMemory);
-  if (User_System_Info_Put(dir.c_str(), &u) != 0) Log_Sw(TID_AREA_BC, 0x90, POS_TAG_SAVE, 1, LOG_ID_FOLLOW, "rot tag put");
+  uint8_t dirs[ROT_MEMS];
+  for (int n = 0; n < ROT_MEMS; ++n) dirs[n] = r.stMem[n].ucMemDirection;
+  if (User_System_Info_Update(dir.c_str(), [&](user_system_tbl& u) {
+        return Rot_Directions_Encode(dirs, u.stRotatorMemory);
+      }) != 0)
+    Log_Sw(TID_AREA_BC, 0x90, POS_DIR_SAVE, 0, LOG_ID_FOLLOW, "rot dir put");
 }
 
 // The editor on memory `want` (-1: none); an edit in progress on another
@@ -177,14 +196,11 @@ void tags_to_ind(IndTask* t) {
     gen = g_tags.gen;
   }
   if (gen == st->gen) return;
-  const bool first = st->gen == 0xFFFFFFFFu;
   st->gen = gen;
+  // The area threads wrote the tags (and the directions) themselves: the
+  // display manager's copy takes them, never to write them back.
   Rot_Tags_Encode(tags, t->settings.user_sys.stRotatorMemory);
-  // A kept edit: the display manager's own writes of the settings (on
-  // leaving a screen, at the end) must not put the old tags back, so its
-  // copy is written now that it has the new ones.
-  if (!first && Settings_Save(&t->settings) != 0)
-    Log_Sw(TID_IND, 0x50, POS_TAG_SAVE, 2, LOG_ID_FOLLOW, "rot tag ind");
+  Settings_Adopt(&t->settings, &user_system_tbl::stRotatorMemory);
   for (int n = 0; n < ROT_MEMS; ++n) {
     memset(t->work.dat.stDatTbl_Rotator.stMem[n].ucMemName, 0, ROT_TAG_LEN);
     memcpy(t->work.dat.stDatTbl_Rotator.stMem[n].ucMemName, tags.tag[n], strnlen(tags.tag[n], ROT_TAG_LEN));
@@ -456,6 +472,7 @@ void memory_line(const ScreenAreaCtx& c, const RotState* s, const zb410q_rotator
 // in progress is kept when the selection moves on.
 void follow_selection(const RotState* s, const zb410q_rotator_data& r) {
   edit_follow(s->dir, r.ucRotatorMode == kRotMemoryMode ? r.ucMem_Ch_no : -1);
+  selection_store(s->dir, r);
 }
 
 void fill(const ScreenAreaCtx& c, unsigned long colour) {
@@ -615,11 +632,20 @@ bool effect(IndTask* t, const Effect& e) {
   if (e.kind != EFF_REINIT || !(e.arg & REINIT_ROTATOR)) return false;
   RotTags tags;
   Rot_Tags_Decode(t->settings.user_sys.stRotatorMemory, &tags);
-  std::lock_guard<std::mutex> g(g_tags.mu);
-  g_tags.tags = tags;
-  g_tags.loaded = true;
-  Rot_Edit_Open(&g_tags.edit, g_tags.tags, -1);
-  ++g_tags.gen;
+  {
+    std::lock_guard<std::mutex> g(g_tags.mu);
+    g_tags.tags = tags;
+    g_tags.loaded = true;
+    Rot_Edit_Open(&g_tags.edit, g_tags.tags, -1);
+    ++g_tags.gen;
+  }
+  {
+    std::lock_guard<std::mutex> s(g_sel_mu);
+    g_sel_stored = -1;  // the new settings take the directions at the next selection
+  }
+  // The new settings' tags are the file's from now on (an edit that was
+  // kept while the settings were being replaced does not stay).
+  tags_save(t->settings.sys.cCurrent[0] ? t->settings.sys.cCurrent : ".", tags);
   return false;
 }
 void ind_term(IndTask* t) {
@@ -639,6 +665,8 @@ void Rotator_Tags_Reset() {
   g_tags.loaded = false;
   Rot_Edit_Open(&g_tags.edit, g_tags.tags, -1);
   ++g_tags.gen;
+  std::lock_guard<std::mutex> s(g_sel_mu);
+  g_sel_stored = -1;
 }
 
 const ScreenModule kScreen_Rotator = {

@@ -117,18 +117,23 @@ void load_settings(StatusAreaCtl* c) {
 }
 
 void save_timer(StatusAreaCtl* c) {
-  user_system_tbl u{};
-  if (c->datadir.empty() || User_System_Info_Get(c->datadir.c_str(), &u) != 0) {
+  if (c->datadir.empty()) {
     Log_Sw(TID_AREA_A, 0x70, POS_SAVE, 0, LOG_ID_FOLLOW, "timer get");
     return;
   }
-  Timer_Action_Encode(c->view.timer, u.Timer_Action_Info);
-  {
-    std::lock_guard<std::mutex> g(g_timer_mu);
-    memcpy(g_timer_raw, u.Timer_Action_Info, sizeof g_timer_raw);
-    g_timer_dirty = true;
+  uint8_t raw[sizeof g_timer_raw];
+  static_assert(sizeof raw == sizeof(user_system_tbl::Timer_Action_Info));
+  if (User_System_Info_Update(c->datadir.c_str(), [&](user_system_tbl& u) {
+        Timer_Action_Encode(c->view.timer, u.Timer_Action_Info);
+        memcpy(raw, u.Timer_Action_Info, sizeof raw);
+        return true;
+      }) != 0) {
+    Log_Sw(TID_AREA_A, 0x70, POS_SAVE, 1, LOG_ID_FOLLOW, "timer put");
+    return;
   }
-  if (User_System_Info_Put(c->datadir.c_str(), &u) != 0) Log_Sw(TID_AREA_A, 0x70, POS_SAVE, 1, LOG_ID_FOLLOW, "timer put");
+  std::lock_guard<std::mutex> g(g_timer_mu);
+  memcpy(g_timer_raw, raw, sizeof g_timer_raw);
+  g_timer_dirty = true;
 }
 
 void send(Display* dpy, unsigned long win, uint8_t eid, uint8_t did, const uint8_t* dat, uint8_t pos) {

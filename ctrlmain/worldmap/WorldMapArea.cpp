@@ -433,16 +433,22 @@ void save_selection(WmArea* s) {
   }
   if (g_test_sel.load()) return;
   IndTask* t = g_ind_task;
-  user_system_tbl u{};
-  if (!t || User_System_Info_Get(t->settings.sys.cCurrent, &u) != 0) {
+  if (!t) {
     Log_Sw(kTidAreaC, POS_SET, 1, 0, LOG_ID_FOLLOW, "settings get");
     return;
   }
-  WmSel_Encode(s->sel, u.Sel_Setting_Info);
-  u.WorldMap_TimeMode.ucSunLightMode = s->sunlight;
-  if (User_System_Info_Put(t->settings.sys.cCurrent, &u) != 0) Log_Sw(kTidAreaC, POS_SET, 2, 0, LOG_ID_FOLLOW, "settings put");
+  uint8_t sel_raw[kSelBytes];
+  if (User_System_Info_Update(t->settings.sys.cCurrent, [&](user_system_tbl& u) {
+        WmSel_Encode(s->sel, u.Sel_Setting_Info);
+        u.WorldMap_TimeMode.ucSunLightMode = s->sunlight;
+        memcpy(sel_raw, u.Sel_Setting_Info, kSelBytes);
+        return true;
+      }) != 0) {
+    Log_Sw(kTidAreaC, POS_SET, 2, 0, LOG_ID_FOLLOW, "settings put");
+    return;
+  }
   std::lock_guard<std::mutex> g(g_point_mu);
-  memcpy(g_saved_sel, u.Sel_Setting_Info, kSelBytes);
+  memcpy(g_saved_sel, sel_raw, kSelBytes);
   g_saved_sun = s->sunlight;
   ++g_saved_gen;
 }

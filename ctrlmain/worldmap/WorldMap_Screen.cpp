@@ -27,9 +27,14 @@ enum : uint8_t { POS_CLOCK = 0x70, POS_SUNLIGHT = 0x71, POS_LIST = 0x72 };
 void area_term(void** st, Display* dpy) { WorldMap_Area_Free(st, dpy); }
 
 // IndMain's copy of the user settings takes what Area C saved (on IndMain's
-// thread), so that writing the copy whole never brings back an old list.
+// thread), as a section the copy does not write back.
 uint32_t g_merged = 0;
-void merge(IndTask* t) { WorldMap_Settings_Merge(&t->settings.user_sys, &g_merged); }
+void merge(IndTask* t) {
+  if (!WorldMap_Settings_Merge(&t->settings.user_sys, &g_merged)) return;
+  // Area C wrote them itself: not changes of this copy to write back.
+  Settings_Adopt(&t->settings, &user_system_tbl::Sel_Setting_Info);
+  Settings_Adopt(&t->settings, &user_system_tbl::WorldMap_TimeMode);
+}
 void status(IndTask* t, const uint8_t*) { merge(t); }
 
 // The clock adjustment: the time of this moment to the nearest minute, set
@@ -52,15 +57,17 @@ void adjust_clock(IndTask* t) {
 
 // Day and night display on or off, kept in the user settings.
 void toggle_sunlight(IndTask* t) {
-  user_system_tbl u{};
   const char* dir = t->settings.sys.cCurrent;
-  if (User_System_Info_Get(dir, &u) != 0) {
-    Log_Sw(kTidInd, 0x50, POS_SUNLIGHT, 0, LOG_ID_FOLLOW, "settings get");
+  uint8_t now = 0;
+  if (User_System_Info_Update(dir, [&](user_system_tbl& u) {
+        now = u.WorldMap_TimeMode.ucSunLightMode = u.WorldMap_TimeMode.ucSunLightMode ? 0 : 1;
+        return true;
+      }) != 0) {
+    Log_Sw(kTidInd, 0x50, POS_SUNLIGHT, 1, LOG_ID_FOLLOW, "settings put");
     return;
   }
-  u.WorldMap_TimeMode.ucSunLightMode = u.WorldMap_TimeMode.ucSunLightMode ? 0 : 1;
-  t->settings.user_sys.WorldMap_TimeMode.ucSunLightMode = u.WorldMap_TimeMode.ucSunLightMode;
-  if (User_System_Info_Put(dir, &u) != 0) Log_Sw(kTidInd, 0x50, POS_SUNLIGHT, 1, LOG_ID_FOLLOW, "settings put");
+  t->settings.user_sys.WorldMap_TimeMode.ucSunLightMode = now;
+  t->settings.user_sys_base.WorldMap_TimeMode.ucSunLightMode = now;
 }
 
 // A key of a page, or a change of page: its display event to Area C, with

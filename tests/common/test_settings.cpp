@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -225,4 +226,149 @@ TEST_F(SettingsFixture, AtomicWritesFromTwoThreadsNeverMix) {
   const std::string got = ReadFile(wd / "h");
   EXPECT_TRUE(got == std::string(a.begin(), a.end()) || got == std::string(b.begin(), b.end())) << got.size();
   EXPECT_EQ(TempFiles(), 0);
+}
+
+namespace {
+
+// One writer of the user settings and the bytes it owns there.
+struct OwnedField {
+  const char* who;
+  size_t off;  // in user_system_tbl
+};
+// A 32-bit counter in the writer's own section.
+uint32_t CounterAt(const user_system_tbl& u, size_t off) {
+  return sidecar::get_le32(reinterpret_cast<const uint8_t*>(&u) + off);
+}
+void SetCounterAt(user_system_tbl* u, size_t off, uint32_t v) {
+  sidecar::put_le32(reinterpret_cast<uint8_t*>(u) + off, v);
+}
+// Counts up its own counter `rounds` times with locked updates; returns the
+// number of rounds that found another value than its own last one there.
+int CountUp(const char* dir, size_t off, uint32_t rounds) {
+  int lost = 0;
+  for (uint32_t i = 1; i <= rounds; ++i) {
+    const int rc = User_System_Info_Update(dir, [&](user_system_tbl& u) {
+      lost += CounterAt(u, off) != i - 1;
+      SetCounterAt(&u, off, i);
+      return true;
+    });
+    lost += rc != 0;
+  }
+  return lost;
+}
+
+}  // namespace
+
+TEST_F(SettingsFixture, ConcurrentFieldUpdatesAreNeverLost) {
+  // The writers of one program (GPS position, timer state, rotator
+  // memories, world-map selection) and a second program each count up a
+  // field of their own in User_System_File at the same time.  Every update
+  // must find the writer's own previous value, and at the end every last
+  // value is in the file.
+  Settings s;
+  ASSERT_EQ(Settings_Load(wd.c_str(), &s), 0);
+  const OwnedField fields[] = {
+      {"gps", offsetof(user_system_tbl, Gps_Info)},
+      {"timer", offsetof(user_system_tbl, Timer_Action_Info)},
+      {"rotator", offsetof(user_system_tbl, stRotatorMemory)},
+      {"worldmap", offsetof(user_system_tbl, Sel_Setting_Info)},
+  };
+  const OwnedField other_process{"other program", offsetof(user_system_tbl, stMemChTagData)};
+  ASSERT_EQ(User_System_Info_Update(wd.c_str(), [&](user_system_tbl& u) {
+              for (const OwnedField& f : fields) SetCounterAt(&u, f.off, 0);
+              SetCounterAt(&u, other_process.off, 0);
+              return true;
+            }),
+            0);
+  constexpr uint32_t kRounds = 40;
+  // The second program first (no threads of ours are running to fork over).
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(CountUp(wd.c_str(), other_process.off, kRounds) == 0 ? 0 : 1);
+  std::atomic<int> lost[std::size(fields)] = {};
+  std::vector<std::thread> threads;
+  for (size_t k = 0; k < std::size(fields); ++k)
+    threads.emplace_back([&, k] { lost[k] = CountUp(wd.c_str(), fields[k].off, kRounds); });
+  for (std::thread& th : threads) th.join();
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << other_process.who;
+  user_system_tbl u;
+  ASSERT_EQ(User_System_Info_Get(wd.c_str(), &u), 0);
+  for (size_t k = 0; k < std::size(fields); ++k) {
+    EXPECT_EQ(lost[k].load(), 0) << fields[k].who;
+    EXPECT_EQ(CounterAt(u, fields[k].off), kRounds) << fields[k].who;
+  }
+  EXPECT_EQ(CounterAt(u, other_process.off), kRounds) << other_process.who;
+  EXPECT_EQ(TempFiles(), 0);
+  // The rest of the file is as it was.
+  EXPECT_EQ(memcmp(u.cTident, "USERSYS", 8), 0);
+  EXPECT_EQ(memcmp(u.Logbook_Config_Setup_Info, s.user_sys.Logbook_Config_Setup_Info,
+                   sizeof u.Logbook_Config_Setup_Info), 0);
+}
+
+TEST_F(SettingsFixture, UpdateLeavesTheFileAloneWhenNothingChangesOrItCannotBeRead) {
+  Settings s;
+  ASSERT_EQ(Settings_Load(wd.c_str(), &s), 0);
+  struct stat before, after;
+  ASSERT_EQ(stat((wd / "User_System_File").c_str(), &before), 0);
+  int calls = 0;
+  EXPECT_EQ(User_System_Info_Update(wd.c_str(), [&](user_system_tbl&) { return ++calls, false; }), 0);
+  EXPECT_EQ(calls, 1);
+  ASSERT_EQ(stat((wd / "User_System_File").c_str(), &after), 0);
+  EXPECT_EQ(before.st_ino, after.st_ino) << "not replaced";
+  // A damaged file is never rebuilt from a patch of zeros.
+  testutil::WriteFile(wd / "User_System_File", "short");
+  EXPECT_EQ(User_System_Info_Update(wd.c_str(), [&](user_system_tbl&) { return ++calls, true; }), 1);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(ReadFile(wd / "User_System_File"), "short");
+  unlink((wd / "User_System_File").c_str());
+  EXPECT_EQ(User_System_Info_Update(wd.c_str(), [&](user_system_tbl&) { return ++calls, true; }), 1);
+  EXPECT_NE(access((wd / "User_System_File").c_str(), F_OK), 0);
+}
+
+TEST_F(SettingsFixture, CopyWritesBackOnlyItsOwnChanges) {
+  // The display manager keeps a copy of the settings from the start; other
+  // threads change their sections in the file meanwhile.  Saving the copy
+  // must write what the copy's owner changed and keep everything else.
+  Settings s;
+  ASSERT_EQ(Settings_Load(wd.c_str(), &s), 0);
+  ASSERT_EQ(User_System_Info_Update(wd.c_str(), [](user_system_tbl& u) {
+              u.Gps_Info[0] = 'G';          // the GPS task
+              u.Timer_Action_Info[1] = 0x42;  // the status strip
+              u.stRotatorMemory[6] = 17;      // the rotator
+              return true;
+            }),
+            0);
+  // The copy: the timer state taken over from the status strip (a merge,
+  // not a change of its own), the logbook set-up and a memory tag its own.
+  s.user_sys.Timer_Action_Info[1] = 0x42;
+  Settings_Adopt(&s, &user_system_tbl::Timer_Action_Info);
+  s.user_sys.Logbook_Config_Setup_Info[5] = 'L';
+  s.user_sys.stMemChTagData[0] = 'M';
+  ASSERT_EQ(Settings_Save(&s), 0);
+  // The status strip changes its state again after the merge.
+  ASSERT_EQ(User_System_Info_Update(wd.c_str(), [](user_system_tbl& u) {
+              u.Timer_Action_Info[1] = 0x43;
+              return true;
+            }),
+            0);
+  ASSERT_EQ(Settings_Save(&s), 0);  // nothing new of its own: no change
+  user_system_tbl u;
+  ASSERT_EQ(User_System_Info_Get(wd.c_str(), &u), 0);
+  EXPECT_EQ(u.Gps_Info[0], 'G');
+  EXPECT_EQ(u.Timer_Action_Info[1], 0x43);
+  EXPECT_EQ(u.stRotatorMemory[6], 17);
+  EXPECT_EQ(u.Logbook_Config_Setup_Info[5], 'L');
+  EXPECT_EQ(u.stMemChTagData[0], 'M');
+  // A second change of the copy's own goes out as well; the header stays.
+  s.user_sys.Logbook_Config_Setup_Info[5] = 'K';
+  ASSERT_EQ(Settings_User_Sys_Commit(&s, wd.c_str()), 0);
+  ASSERT_EQ(User_System_Info_Get(wd.c_str(), &u), 0);
+  EXPECT_EQ(u.Logbook_Config_Setup_Info[5], 'K');
+  EXPECT_EQ(u.Timer_Action_Info[1], 0x43);
+  uint8_t hdr[HEADER_SIZE];
+  File_header_Create(hdr);
+  EXPECT_EQ(ReadFile(wd / "User_System_File").substr(0, HEADER_SIZE),
+            std::string(reinterpret_cast<char*>(hdr), HEADER_SIZE));
 }

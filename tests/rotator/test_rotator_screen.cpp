@@ -16,6 +16,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "TestUtil.h"
 #include "common/SettingsDefaults.h"
@@ -302,6 +303,50 @@ TEST_F(RotatorScreen, MemoryTagEditedWithKeysAndKept) {
   Type("ABCDEFGH");
   Key(XK_Return);
   EXPECT_EQ(StoredTag(3), "DXABCD");
+}
+
+TEST_F(RotatorScreen, MemoryDirectionsStoredWhenTheSelectionChanges) {
+  // In MEMORY mode a new memory selection stores the nine directions the
+  // radio reports into the user settings; the tags and the rest of the
+  // file stay.  Other modes, and the same selection again, store nothing.
+  Settings("", "", [](user_system_tbl* us) {
+    memcpy(us->stRotatorMemory + 7 * 4, "TAG4", 4);
+    for (int n = 0; n < 9; ++n) us->stRotatorMemory[7 * n + 6] = 255;
+    us->Timer_Action_Info[2] = 0x66;
+  });
+  auto stored = [&] {
+    user_system_tbl us{};
+    EXPECT_EQ(User_System_Info_Get(dir_.c_str(), &us), 0);
+    std::vector<int> d;
+    for (int n = 0; n < 9; ++n) d.push_back(us.stRotatorMemory[7 * n + 6]);
+    EXPECT_EQ(us.Timer_Action_Info[2], 0x66);
+    return d;
+  };
+  const std::vector<int> empty(9, 255);
+  auto& r = pic_.dat.stDatTbl_Rotator;
+  struct Step {
+    const char* what;
+    uint8_t mode, sel, dir0;
+    std::vector<int> want;  // stored directions of memories 0..8 afterwards
+  };
+  const Step steps[] = {
+      {"MANUAL mode", 1, 2, 10, empty},
+      {"MEMORY mode: the selection is new", 3, 2, 10, {10, 11, 12, 13, 14, 15, 16, 17, 255}},
+      {"same selection, a direction moved", 3, 2, 20, {10, 11, 12, 13, 14, 15, 16, 17, 255}},
+      {"another selection", 3, 5, 20, {20, 11, 12, 13, 14, 15, 16, 17, 255}},
+      {"PRESET mode", 2, 6, 30, {20, 11, 12, 13, 14, 15, 16, 17, 255}},
+      {"MEMORY mode again", 3, 6, 30, {30, 11, 12, 13, 14, 15, 16, 17, 255}},
+  };
+  for (const Step& st : steps) {
+    r.ucRotatorMode = st.mode;
+    r.ucMem_Ch_no = st.sel;
+    for (int n = 1; n < 8; ++n) r.stMem[n].ucMemDirection = uint8_t(10 + n);
+    r.stMem[8].ucMemDirection = 255;
+    r.stMem[0].ucMemDirection = st.dir0;
+    Draw();
+    EXPECT_EQ(stored(), st.want) << st.what;
+    EXPECT_EQ(StoredTag(4), "TAG4") << st.what;
+  }
 }
 
 TEST_F(RotatorScreen, SplitPageMemoriesInBDialInC) {

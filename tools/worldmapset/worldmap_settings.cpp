@@ -89,10 +89,16 @@ int main(int argc, char** argv) {
   }
   apply(img);
   if (System_Set_File_Write(dir, img) != 0) return 1;
-  if (User_System_File_Stat(dir) == 0) {
-    if (User_System_Read(dir, img) != 0) return 1;
-    apply(img);
-    if (User_System_Write(dir, img) != 0) return 1;
-  }
+  // The unit's own copy: only the fields set here change, under the lock
+  // the unit's writers take (it may be running).
+  if (User_System_File_Stat(dir) == 0 &&
+      User_System_Info_Update(dir, [&](user_system_tbl& u) {
+        uint8_t ui[SYSTEM_SET_FILE_SIZE] = {};
+        memcpy(ui + HEADER_SIZE, &u, sizeof u);
+        apply(ui);
+        memcpy(&u, ui + HEADER_SIZE, sizeof u);
+        return true;
+      }) != 0)
+    return 1;
   return 0;
 }

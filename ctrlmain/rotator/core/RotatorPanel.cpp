@@ -63,6 +63,16 @@ void Rot_Tags_Encode(const RotTags& t, uint8_t raw[ROT_MEM_BYTES]) {
   }
 }
 
+bool Rot_Directions_Encode(const uint8_t dirs[ROT_MEMS], uint8_t raw[ROT_MEM_BYTES]) {
+  bool changed = false;
+  for (int n = 0; n < ROT_MEMS; ++n) {
+    uint8_t& d = raw[n * ROT_MEM_REC + ROT_TAG_LEN];
+    changed |= d != dirs[n];
+    d = dirs[n];
+  }
+  return changed;
+}
+
 void Rot_Edit_Open(RotTagEdit* e, const RotTags& t, int n) {
   e->mem = n >= 0 && n < ROT_MEMS ? n : -1;
   e->form = input_screen_info{};

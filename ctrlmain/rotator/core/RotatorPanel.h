@@ -59,6 +59,9 @@ struct RotTags {
 void Rot_Tags_Decode(const uint8_t raw[ROT_MEM_BYTES], RotTags* out);
 // Tags into the settings bytes, leaving the direction bytes as they are.
 void Rot_Tags_Encode(const RotTags& t, uint8_t raw[ROT_MEM_BYTES]);
+// The nine memory directions into the settings bytes, leaving the tags as
+// they are; true when a byte changed.
+bool Rot_Directions_Encode(const uint8_t dirs[ROT_MEMS], uint8_t raw[ROT_MEM_BYTES]);
 
 // ---- tag editor ----
 enum RotEditResult : int { ROT_EDIT_NONE, ROT_EDIT_CHANGED, ROT_EDIT_COMMIT, ROT_EDIT_CANCEL };
