@@ -151,47 +151,13 @@ void File_header_Create(uint8_t* h) {
   sidecar::put_le32(h + 64, 200);
 }
 
-int File_Write_Atomic(const char* dir, const char* name, const void* data, size_t size) {
-  char path[PATH_MAX_LEN + 1];
-  if (!make_path(dir, name, path)) return sw_fail(P_ATOMIC, 0, "path");
-  // A temporary name of this write alone: threads of one program (the
-  // display manager, the status strip, the GPS task, the screens) write the
-  // same settings file.
-  static std::atomic<unsigned> seq{0};
-  char tmp[PATH_MAX + 48];
-  snprintf(tmp, sizeof tmp, "%s/.%s.tmp%d.%u", dir, name, int(getpid()), seq.fetch_add(1));
-  int fd = open(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0660);
-  if (fd < 0) return sys_fail(P_ATOMIC, 1, errno);
-  const char* p = static_cast<const char*>(data);
-  size_t done = 0;
-  int err = 0;
-  while (done < size) {
-    ssize_t n = write(fd, p + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) { err = n < 0 ? errno : ENOSPC; break; }
-    done += size_t(n);
-  }
-  if (!err && fsync(fd) != 0) err = errno;
-  if (close(fd) != 0 && !err) err = errno;
-  if (!err && rename(tmp, path) != 0) err = errno;
-  if (err) {
-    unlink(tmp);
-    return sys_fail(P_ATOMIC, 2, err);
-  }
-  int dfd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    fsync(dfd);
-    close(dfd);
-  }
-  return 0;
-}
-
 namespace {
 // Writes data into a new temporary file beside dir/name and syncs it; 0 or
 // the errno (the temporary file is then gone).
-int write_synced_temp(const char* tmp, const void* data, size_t size) {
+int write_synced_temp(const char* tmp, const void* data, size_t size, bool* made = nullptr) {
   int fd = open(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0660);
   if (fd < 0) return errno;
+  if (made) *made = true;
   const char* p = static_cast<const char*>(data);
   size_t done = 0;
   int err = 0;
@@ -214,6 +180,28 @@ void sync_dir(const char* dir) {
   }
 }
 }  // namespace
+
+int File_Write_Atomic(const char* dir, const char* name, const void* data, size_t size) {
+  char path[PATH_MAX_LEN + 1];
+  if (!make_path(dir, name, path)) return sw_fail(P_ATOMIC, 0, "path");
+  // A temporary name of this write alone: threads of one program (the
+  // display manager, the status strip, the GPS task, the screens) write the
+  // same settings file.
+  static std::atomic<unsigned> seq{0};
+  char tmp[PATH_MAX + 48];
+  snprintf(tmp, sizeof tmp, "%s/.%s.tmp%d.%u", dir, name, int(getpid()), seq.fetch_add(1));
+  bool made = false;
+  int err = write_synced_temp(tmp, data, size, &made);
+  if (!made) return sys_fail(P_ATOMIC, 1, err);  // the temporary file could not be made
+  if (err == 0 && rename(tmp, path) != 0) {
+    err = errno;
+    unlink(tmp);
+  }
+  if (err) return sys_fail(P_ATOMIC, 2, err);
+  sync_dir(dir);
+  return 0;
+}
+
 
 int File_Write_Atomic_Group(const char* dir, const FileImage* files, int n) {
   if (!dir || n < 0 || (n > 0 && !files)) return sw_fail(P_ATOMIC, 3, "args");

@@ -9,6 +9,8 @@
 #                          give it absolute paths
 #   unit_start             starts the unit in $WD (tools/unit.sh)
 #   unit_stop              stops it; fails when a program did not stop cleanly
+#   unit_own_x             starts an X server of this script's own (pid in
+#                          $XVFB, DISPLAY exported); stop_x ends it
 WD=
 SIM=
 
@@ -39,3 +41,15 @@ unit_radiosim() {
 
 unit_start() { bash "$ROOT/tools/unit.sh" start "$WD" >/dev/null; }
 unit_stop() { bash "$ROOT/tools/unit.sh" stop "$WD" >/dev/null; }
+
+XVFB=
+unit_own_x() {
+  local num
+  num=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 800x480x24 -nolisten tcp 3>"$num" 2>/dev/null &
+  XVFB=$!
+  for _ in $(seq 100); do [ -s "$num" ] && break; sleep 0.1; done
+  export DISPLAY=":$(head -1 "$num")"
+  rm -f "$num"
+}
+stop_x() { [ -z "$XVFB" ] || { kill "$XVFB" 2>/dev/null || true; wait "$XVFB" 2>/dev/null || true; }; }

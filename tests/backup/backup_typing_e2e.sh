@@ -17,13 +17,7 @@ export ROOT BUILD
 command -v Xvfb >/dev/null || { echo "no Xvfb"; exit 77; }
 . "$ROOT/tools/unit_lib.sh"
 # An X server of our own: the keys must reach this unit's windows only.
-XNUM=$(mktemp)
-Xvfb -displayfd 3 -screen 0 800x480x24 -nolisten tcp 3>"$XNUM" 2>/dev/null &
-XVFB=$!
-for _ in $(seq 100); do [ -s "$XNUM" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -1 "$XNUM")"
-rm -f "$XNUM"
-stop_x() { kill "$XVFB" 2>/dev/null || true; wait "$XVFB" 2>/dev/null || true; }
+unit_own_x
 XK="$BUILD/tools/xkeys/xkeys"
 LOG=
 

@@ -17,13 +17,7 @@ BUILD=$2
 export ROOT BUILD
 for t in Xvfb xwd convert; do command -v "$t" >/dev/null || { echo "no $t"; exit 77; }; done
 . "$ROOT/tools/unit_lib.sh"
-XNUM=$(mktemp)
-Xvfb -displayfd 3 -screen 0 800x480x24 -nolisten tcp 3>"$XNUM" 2>/dev/null &
-XVFB=$!
-for _ in $(seq 100); do [ -s "$XNUM" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -1 "$XNUM")"
-rm -f "$XNUM"
-stop_x() { kill "$XVFB" 2>/dev/null || true; wait "$XVFB" 2>/dev/null || true; }
+unit_own_x
 XK="$BUILD/tools/xkeys/xkeys"
 SHOTS=$(mktemp -d)
 

@@ -12,13 +12,7 @@ export BUILD
 XK="$BUILD/tools/xkeys/xkeys"
 
 # An X server of our own: the keys must reach this unit's windows only.
-XNUM=$(mktemp)
-Xvfb -displayfd 3 -screen 0 800x480x24 -nolisten tcp 3>"$XNUM" 2>/dev/null &
-XVFB=$!
-for _ in $(seq 100); do [ -s "$XNUM" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -1 "$XNUM")"
-rm -f "$XNUM"
-stop_x() { kill "$XVFB" 2>/dev/null || true; wait "$XVFB" 2>/dev/null || true; }
+unit_own_x
 
 # The tag of memory N (0..8) in User_System_File: header 68 bytes, the
 # memories at 1408, seven bytes each (six of tag, one of direction).

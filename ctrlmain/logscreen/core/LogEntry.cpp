@@ -119,6 +119,19 @@ void refresh(LogScreenState* s, std::initializer_list<int> flags) {
   for (int f : flags) s->ctrl.ucRefresh[f] = ROG_REFRESH_FILL;
 }
 
+// The prefix and station fields of the form from a record.
+void show_station(LogScreenState* s, const zb410q_rog_record& e) {
+  set_text(s->f_prefix, e.Prefix, sizeof e.Prefix);
+  set_num(s->f_station, e.SelfCQZoneNo, 0, 0);
+  set_num(s->f_station, e.SelfITUZ, 0, 1);
+  set_num(s->f_station, e.OtherCQZoneNo, 0, 2);
+  set_num(s->f_station, e.OtherITUZ, 0, 3);
+  set_text(s->f_station, e.Entity, sizeof e.Entity, 1, 0);
+  set_text(s->f_station, e.QRA, sizeof e.QRA, 1, 1);
+  set_text(s->f_station, e.OtherCountry, sizeof e.OtherCountry, 1, 2);
+  set_text(s->f_station, e.OtherCity, sizeof e.OtherCity, 1, 3);
+}
+
 // Takes a prefix hit into the entry: the other station's data (zones of the
 // other station, not the own).
 void take_hit(LogScreenState* s, const zb410q_prefix_sel_rec& h) {
@@ -130,15 +143,7 @@ void take_hit(LogScreenState* s, const zb410q_prefix_sel_rec& h) {
   sidecar::copy_field(e.OtherGL, sizeof e.OtherGL, h.ucGL);
   sidecar::copy_field(e.OtherCountry, sizeof e.OtherCountry, h.ucCountry);
   sidecar::copy_field(e.OtherCity, sizeof e.OtherCity, h.ucCity);
-  set_text(s->f_prefix, e.Prefix, sizeof e.Prefix);
-  set_num(s->f_station, e.SelfCQZoneNo, 0, 0);
-  set_num(s->f_station, e.SelfITUZ, 0, 1);
-  set_num(s->f_station, e.OtherCQZoneNo, 0, 2);
-  set_num(s->f_station, e.OtherITUZ, 0, 3);
-  set_text(s->f_station, e.Entity, sizeof e.Entity, 1, 0);
-  set_text(s->f_station, e.QRA, sizeof e.QRA, 1, 1);
-  set_text(s->f_station, e.OtherCountry, sizeof e.OtherCountry, 1, 2);
-  set_text(s->f_station, e.OtherCity, sizeof e.OtherCity, 1, 3);
+  show_station(s, e);
   s->hit_cursor = 0;
 }
 
@@ -667,15 +672,7 @@ bool LogScreen_CheckRecordSel(LogScreenState* s) {
   const zb410q_rog_record& e = s->ctrl.stEdit;
   set_text(s->f_call, e.OtherCallSign, sizeof e.OtherCallSign);
   set_text(s->f_rem, e.REM, sizeof e.REM);
-  set_text(s->f_prefix, e.Prefix, sizeof e.Prefix);
-  set_num(s->f_station, e.SelfCQZoneNo, 0, 0);
-  set_num(s->f_station, e.SelfITUZ, 0, 1);
-  set_num(s->f_station, e.OtherCQZoneNo, 0, 2);
-  set_num(s->f_station, e.OtherITUZ, 0, 3);
-  set_text(s->f_station, e.Entity, sizeof e.Entity, 1, 0);
-  set_text(s->f_station, e.QRA, sizeof e.QRA, 1, 1);
-  set_text(s->f_station, e.OtherCountry, sizeof e.OtherCountry, 1, 2);
-  set_text(s->f_station, e.OtherCity, sizeof e.OtherCity, 1, 3);
+  show_station(s, e);
   s->proposal = false;
   return true;
 }
