@@ -8,6 +8,7 @@
 #include "common/Log.h"
 #include "common/TimerProto.h"
 #include "ctrlmain/display/IndMain_Task.h"
+#include "ctrlmain/input/CharacterInput.h"
 #include "ctrlmain/screens/ScreenMatrix.h"
 #include "platform/CardVolume.h"
 #include "platform/PlatformConf.h"
@@ -300,15 +301,7 @@ void Backup_AreaLeave(void* st, const ScreenAreaCtx&) {
   if (st) static_cast<BackupArea*>(st)->drawn = false;
 }
 
-void Backup_TakeFocus(const ScreenAreaCtx& c) {
-  Window focus = 0;
-  int revert = 0;
-  XGetInputFocus(c.dpy, &focus, &revert);
-  if (focus == c.win) return;
-  XWindowAttributes wa;
-  if (XGetWindowAttributes(c.dpy, c.win, &wa) && wa.map_state == IsViewable)
-    XSetInputFocus(c.dpy, c.win, RevertToParent, CurrentTime);
-}
+void Backup_TakeFocus(const ScreenAreaCtx& c) { Input_TakeFocus(c.dpy, c.win); }
 
 XFontStruct* Backup_Font(void** st, Display* dpy) {
   BackupArea* a = area_state(st);

@@ -96,13 +96,20 @@ void KeyEvent_Disp(uint8_t code, Display* dpy, Window win, Pixmap back, XFontStr
   form->setup.ucArrowFlag = 0;
 }
 
-int CharacterInput(uint8_t code, XKeyEvent* ev, Display* dpy, Window win, Pixmap back, XFontStruct* font, GC gc,
-                   input_screen_info* form, const disp_color_data colors[INPUT_COLOR_SETS]) {
-  if (!ev || ev->type != KeyPress) return 0;
-  // The keys go to the form's window (only a viewable window can take the focus).
+void Input_TakeFocus(Display* dpy, Window win) {
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(dpy, &focus, &revert);
+  if (focus == win) return;
   XWindowAttributes wa;
   if (XGetWindowAttributes(dpy, win, &wa) && wa.map_state == IsViewable)
     XSetInputFocus(dpy, win, RevertToParent, CurrentTime);
+}
+
+int CharacterInput(uint8_t code, XKeyEvent* ev, Display* dpy, Window win, Pixmap back, XFontStruct* font, GC gc,
+                   input_screen_info* form, const disp_color_data colors[INPUT_COLOR_SETS]) {
+  if (!ev || ev->type != KeyPress) return 0;
+  Input_TakeFocus(dpy, win);  // the keys go to the form's window
   if (Input_Form_IsLogField(code)) {
     for (auto& row : form->arrow)
       for (auto& f : row.field)

@@ -32,5 +32,9 @@ int CharacterInput(uint8_t form_code, XKeyEvent* ev, Display* dpy, Window win, P
 void KeyEvent_Disp(uint8_t form_code, Display* dpy, Window win, Pixmap back, XFontStruct* font, GC gc,
                    input_screen_info* form, const disp_color_data colors[INPUT_COLOR_SETS]);
 
+// Gives win the keyboard focus unless it has it already; only a viewable
+// window can take it.
+void Input_TakeFocus(Display* dpy, Window win);
+
 // The key of an X key event for the core (keypad digits as digits).
 InputKey Input_Key_From(XKeyEvent* ev);

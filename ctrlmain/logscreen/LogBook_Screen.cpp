@@ -416,15 +416,7 @@ uint8_t key(void**, const ScreenAreaCtx&, const XKeyEvent& ev, const IndPicture&
 
 // Keys reach the panel that has the input focus: area C takes it while the
 // logbook is shown.
-void take_focus(const ScreenAreaCtx& c) {
-  Window focus = 0;
-  int revert = 0;
-  XGetInputFocus(c.dpy, &focus, &revert);
-  if (focus == c.win) return;
-  XWindowAttributes wa;
-  if (XGetWindowAttributes(c.dpy, c.win, &wa) && wa.map_state == IsViewable)
-    XSetInputFocus(c.dpy, c.win, RevertToParent, CurrentTime);
-}
+void take_focus(const ScreenAreaCtx& c) { Input_TakeFocus(c.dpy, c.win); }
 
 ScreenDraw draw(void**, const ScreenAreaCtx& c, const IndPicture& p, uint8_t) {
   LogScreenShared& sh = LogScreen_Shared();
