@@ -169,6 +169,7 @@ bool AfC_Init(AfScopeC* s, Display* dpy, Window win) {
   s->work = XCreatePixmap(dpy, win, AF_AREA_W, AF_AREA_H, unsigned(s->depth));
   s->base = XCreatePixmap(dpy, win, AF_AREA_W, AF_AREA_H, unsigned(s->depth));
   s->gc = XCreateGC(dpy, win, 0, nullptr);
+  XSetGraphicsExposures(dpy, s->gc, False);  // copies come from pixmaps
   const int bpp = s->depth == 16 ? 2 : 4;
   s->wf_buf.assign(size_t(AF_WF_W) * AF_WF_H * bpp, 0);
   s->wf = XCreateImage(dpy, DefaultVisual(dpy, scr), unsigned(s->depth), ZPixmap, 0, s->wf_buf.data(), AF_WF_W,

@@ -80,9 +80,11 @@ int port_thread(void* ctx, int which) {
   auto* p = static_cast<ctrl_prog*>(ctx);
   if (which == CTRL_THREAD_IND) {
     if (pthread_create(&p->ind_th, nullptr, IndMain, nullptr) != 0) return 1;
+    pthread_setname_np(p->ind_th, "IndMain");  // for traces and benchmarks
     p->ind_th_ok = true;
   } else {
     if (pthread_create(&p->sio_th, nullptr, Sio_Main, nullptr) != 0) return 1;
+    pthread_setname_np(p->sio_th, "Sio_Main");
     p->sio_th_ok = true;
   }
   return 0;

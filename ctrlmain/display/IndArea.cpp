@@ -205,6 +205,9 @@ bool area_init(Area& a) {
   a.trace = IndMyColorGet(a.dpy, "SkyBlue3");
   a.pix = XCreatePixmap(a.dpy, a.win, unsigned(a.d->w), unsigned(a.d->h), unsigned(DefaultDepth(a.dpy, scr)));
   a.gc = XCreateGC(a.dpy, a.win, 0, nullptr);
+  // Copies come from pixmaps, which are never obscured: no NoExpose event
+  // (and no wake-up of this thread) for each copy to the window.
+  XSetGraphicsExposures(a.dpy, a.gc, False);
   a.font = XQueryFont(a.dpy, g_ind.fonts[a.d->area == AREA_A ? FONT_HELV_B_25 : FONT_HELV_B_17]);
   if (a.font) XSetFont(a.dpy, a.gc, a.font->fid);
   XSetForeground(a.dpy, a.gc, a.bg);

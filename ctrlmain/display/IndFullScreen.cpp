@@ -99,6 +99,7 @@ void* IndFullScreen(void*) {
   XStoreName(f.dpy, f.win, "IndFullScreen");
   XSelectInput(f.dpy, f.win, ExposureMask);
   f.gc = XCreateGC(f.dpy, f.win, 0, nullptr);
+  XSetGraphicsExposures(f.dpy, f.gc, False);  // copies come from pixmaps
   f.pix = XCreatePixmap(f.dpy, f.win, 800, 480, unsigned(DefaultDepth(f.dpy, scr)));
   XSetForeground(f.dpy, f.gc, BlackPixel(f.dpy, scr));
   XFillRectangle(f.dpy, f.pix, f.gc, 0, 0, 800, 480);

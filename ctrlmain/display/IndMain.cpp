@@ -24,6 +24,8 @@ namespace {
 
 using ThreadFn = void* (*)(void*);
 const ThreadFn kEntry[AREA_COUNT] = {IndFullScreen, Ind_AreaA, Ind_AreaB, Ind_AreaC, Ind_AreaBC, IndAreaDMain};
+// Thread names, for traces and benchmarks (at most 15 characters).
+const char* const kThreadName[AREA_COUNT] = {"IndFullScreen", "Ind_AreaA", "Ind_AreaB", "Ind_AreaC", "Ind_AreaBC", "Ind_AreaD"};
 
 unsigned long peer(IndTask* t, int slot) { return t->shm ? WinTbl_Window(t->shm, slot) : 0; }
 

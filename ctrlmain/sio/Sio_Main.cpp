@@ -117,6 +117,7 @@ int Sio_Window_Open() {
 int Sio_Send_Wakeup() {
   if (pthread_create(&T.SioSend_tid, nullptr, Sio_Send, nullptr) != 0)
     return Log_Errno(TID_SIO, SIO_POS_MAIN, 2, 0, errno, &stSioMain_Log);
+  pthread_setname_np(T.SioSend_tid, "Sio_Send");
   T.send_started = true;
   return 0;
 }

@@ -195,6 +195,7 @@ bool StatusArea_Init(Display* dpy, Drawable d, Font label, Font value, Font cloc
   ok &= load_mask(dpy, d, StatusDigitS_xpm, &r->digit_s);
   ok &= load_mask(dpy, d, StatusIcons_xpm, &r->icons);
   r->gc = XCreateGC(dpy, d, 0, nullptr);
+  XSetGraphicsExposures(dpy, r->gc, False);  // copies come from pixmaps
   bool owned = false;
   r->label = font_of(dpy, label, "-*-helvetica-bold-r-normal--14-*-*-*-*-*-iso8859-1", &owned);
   r->value = font_of(dpy, value, "-*-helvetica-bold-r-normal--17-*-*-*-*-*-iso8859-1", &owned);
