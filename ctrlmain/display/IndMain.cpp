@@ -50,6 +50,7 @@ int wakeup(IndTask* t, int area) {
     send_to(t, peer(t, WIN_SLOT_CTRL), EV_ERROR_IND, TID_CTRL, ev + 4);
     return 1;
   }
+  pthread_setname_np(t->th[area], kThreadName[area]);
   t->started[area] = true;
   return 0;
 }
