@@ -62,7 +62,7 @@ void BM_TraceAndDraw(benchmark::State& state) {
   Setup s;
   for (auto _ : state) {
     s.Frame();
-    Scope_Area_Draw(&area, dpy, win, pix, AREA_C, s.pic, 0x41);
+    Scope_Area_Draw(&area, dpy, win, pix, AREA_C, s.pic, 0x41, true);
     XSync(dpy, False);
   }
   Scope_Area_Free(&area, dpy);

@@ -57,6 +57,8 @@ struct Area {
   IndAreaD_Res dres;  // Area D: label fonts and arrow images
   void* state[SCREEN_MODULES_MAX]{};  // each screen module's state on this thread
   StatusAreaCtl* status = nullptr;  // A: the status strip (ctrlmain/status)
+  // The screen module whose picture the pixmap holds (-1: none or unknown).
+  int pix_owner = -1;
   intptr_t result = 0;
 };
 
@@ -86,6 +88,7 @@ void leave_others(Area& a, const ScreenModule* m) {
 // title of a panel, into the pixmap.
 void paint(Area& a) {
   const IndPicture& p = a.pic;
+  a.pix_owner = -1;
   const int w = a.d->w, h = a.d->h;
   XSetForeground(a.dpy, a.gc, a.bg);
   XFillRectangle(a.dpy, a.pix, a.gc, 0, 0, unsigned(w), unsigned(h));
@@ -142,7 +145,10 @@ void disp(Area& a, uint8_t eid) {
   if (panel && m && m->draw) {
     const int i = ScreenRegistry_Index(m);
     XMapRaised(a.dpy, a.win);
-    const ScreenDraw r = m->draw(&a.state[i], ctx(a), a.pic, eid);
+    ScreenAreaCtx c = ctx(a);
+    c.pix_ours = a.pix_owner == i;
+    const ScreenDraw r = m->draw(&a.state[i], c, a.pic, eid);
+    a.pix_owner = r == SCREEN_DRAW_PLAIN ? -1 : i;
     if (r != SCREEN_DRAW_PLAIN) {
       if (r == SCREEN_DRAW_COPY) copy_out(a);
       if (m->shown) m->shown(a.state[i], a.dpy);
@@ -165,6 +171,7 @@ void module_event(Area& a, const zb410q_event& ev) {
   IndShared_Snapshot(&a.pic);
   const ScreenModule* m = ScreenRegistry_Find(a.pic.bScreenMode);
   if (!m || !m->event || !(ScreenRegistry_Areas(a.pic.bScreenMode) & (1u << a.d->area))) return;
+  a.pix_owner = -1;  // the screen may draw into the pixmap
   m->event(&a.state[ScreenRegistry_Index(m)], ctx(a), a.pic, ev);
 }
 
@@ -183,6 +190,7 @@ void key_press(Area& a, const XKeyEvent& kev, uint8_t last_eid) {
     disp(a, last_eid);
     return;
   }
+  a.pix_owner = -1;  // the screen may draw into the pixmap
   const uint8_t again = m->key(&a.state[ScreenRegistry_Index(m)], ctx(a), kev, a.pic);
   for (int area : {AREA_B, AREA_C, AREA_BC}) {
     if (!(again & (1u << area))) continue;

@@ -47,6 +47,9 @@ struct ScreenAreaCtx {
   GC gc;
   int w, h;
   unsigned long bg, fg, accent, trace;
+  // Nothing but this screen drew into pix since its last draw here (the
+  // window holds a copy of that picture unless the draw was an Expose).
+  bool pix_ours = false;
 };
 
 enum ScreenDraw : int {

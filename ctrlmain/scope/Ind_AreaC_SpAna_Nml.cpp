@@ -3,6 +3,12 @@
 // markers are drawn, the picture under them is saved (only their areas, not
 // the whole picture); a marker-only update restores those areas, saves the
 // areas of the new markers and draws them.
+//
+// A new trace on the single screen, while the pixmap still holds the last
+// picture, puts the background back only where that picture differed from it
+// and copies to the window only where the last or the new picture differ;
+// the result is the same picture as one drawn afresh.
+#include <algorithm>
 #include <cstring>
 
 #include "ctrlmain/scope/ScopeRes.h"
@@ -15,9 +21,13 @@ void set_colours(ScopeArea* a, int set) {
   XSetTSOrigin(a->dpy, a->gc_fill, 0, 11);
 }
 
+constexpr int kWinX = 3, kPicW = 793, kPicH = 256;  // the picture in Area C's window
+
 void draw_scale(ScopeArea* a, Pixmap pix, const SpScale& sc) {
   for (int k = 0; k < 4; ++k) {
     XDrawLine(a->dpy, pix, a->gc_scale, sc.tick_x[k], sc.tick_y0, sc.tick_x[k], sc.tick_y1);
+    const int y0 = std::min(sc.tick_y0, sc.tick_y1), y1 = std::max(sc.tick_y0, sc.tick_y1);
+    ScopeRes_Drawn(a, sc.tick_x[k] - 1, y0 - 1, 3, y1 - y0 + 3);
     SpText t;
     t.x = sc.label[k].x;
     t.y = sc.label[k].y;
@@ -32,6 +42,7 @@ void draw_levels(ScopeArea* a, Pixmap pix, const SpAnaGeom& g, const uint8_t* lv
   const int m = SpAna_LevelRects(g, lv, n, x0, sr);
   for (int i = 0; i < m; ++i) r[i] = {sr[i].x, sr[i].y, sr[i].w, sr[i].h};
   if (m) XFillRectangles(a->dpy, pix, a->gc_fill, r, m);
+  if (a->rec) a->rec->AddColumns(sr, m);
 }
 
 void draw_line(ScopeArea* a, Pixmap pix, const SpAnaGeom& g, const uint8_t* lv) {
@@ -40,6 +51,7 @@ void draw_line(ScopeArea* a, Pixmap pix, const SpAnaGeom& g, const uint8_t* lv) 
   SpAna_Polyline(g, lv, sp);
   for (int i = 0; i < SPANA_LINE_POINTS; ++i) xp[i] = {sp[i].x, sp[i].y};
   XDrawLines(a->dpy, pix, a->gc_line, xp, SPANA_LINE_POINTS, CoordModeOrigin);
+  if (a->rec) a->rec->AddLine(sp, SPANA_LINE_POINTS);
 }
 
 void draw_qmb(ScopeArea* a, Pixmap pix, const SpAnaGeom& g, const IndScopeView& s, int t) {
@@ -50,12 +62,18 @@ void draw_qmb(ScopeArea* a, Pixmap pix, const SpAnaGeom& g, const IndScopeView& 
   }
 }
 
-// Ind_AreaC_SpAna_Single_Draw_Wave
-void single_wave(ScopeArea* a, Pixmap pix, const IndPicture& p, int t) {
+// Ind_AreaC_SpAna_Single_Draw_Wave.  again: the pixmap holds the last
+// picture of this screen and the window a copy of it.
+void single_wave(ScopeArea* a, Pixmap pix, const IndPicture& p, int t, bool again) {
   const IndScopeView& s = p.scope;
   const SpAnaGeom& g = stSpAnaDispBaseInfo[t];
   const DataTbl_SpAna& d = p.dat.stDatTbl_DistancBand[t].stSpAnaScanDat;
-  ScopeRes_Put(a, pix, IMG_BG_NML, 0, 0);
+  again = again && a->dmg_valid;
+  SpDamage last;
+  if (again) last = a->dmg;
+  ScopeRes_Background(a, pix, IMG_BG_NML, again ? &last : nullptr);
+  a->dmg.Clear();
+  a->rec = &a->dmg;
   draw_scale(a, pix, SpAna_Scale(s, t, false));
   draw_qmb(a, pix, g, s, t);
   if (s.ucDispType[t] == DISP_PEAK) draw_line(a, pix, g, d.ucPeakLevel);
@@ -68,12 +86,19 @@ void single_wave(ScopeArea* a, Pixmap pix, const IndPicture& p, int t) {
   a->last_marks = SpAna_Single_Markers(s, p.dat, t);
   ScopeRes_Save(a, pix, a->saved, a->last_marks);
   ScopeRes_Marks(a, pix, a->last_marks, t, false);
+  a->rec = nullptr;
+  a->dmg_valid = true;
+  if (again) {
+    ScopeRes_CopyDamaged(a, pix, a->win, kPicW, kPicH, kWinX, 0, &last, &a->dmg);
+    a->copied = true;
+  }
 }
 
 // Ind_AreaC_SpAna_Single_LBWS_Draw_Wave
 void window_wave(ScopeArea* a, Pixmap pix, const IndPicture& p, int t, const SpWindow& w) {
   const IndScopeView& s = p.scope;
   const SpAnaGeom& g = stSpAnaDispBaseInfo[t];
+  a->dmg_valid = false;  // drawn whole, not tracked
   ScopeRes_Put(a, pix, IMG_BG_NML, 0, 0);
   IndScopeView centre = s;
   centre.ucSpanaFixFlag = 0;
@@ -116,7 +141,10 @@ void display(ScopeArea* a, Pixmap pix, const IndPicture& p, uint8_t eid, bool fo
     ScopeRes_Restore(a, pix, a->saved, a->last_marks);
     a->last_marks = marks();
     ScopeRes_Save(a, pix, a->saved, a->last_marks);
+    // The restored areas were in the damage already; add the new markers'.
+    if (a->dmg_valid) a->rec = &a->dmg;
     ScopeRes_Marks(a, pix, a->last_marks, int((p.bScreenMode >> 8) & 1), false);
+    a->rec = nullptr;
     ++a->marker_only;
   } else {
     wave();
@@ -127,9 +155,10 @@ void display(ScopeArea* a, Pixmap pix, const IndPicture& p, uint8_t eid, bool fo
 
 }  // namespace
 
-void Ind_AreaC_SpAna_Nml_Display(ScopeArea* a, Pixmap pix, const IndPicture& p, uint8_t eid) {
+void Ind_AreaC_SpAna_Nml_Display(ScopeArea* a, Pixmap pix, const IndPicture& p, uint8_t eid, bool pix_ours) {
   const int t = int((p.bScreenMode >> 8) & 1);
-  display(a, pix, p, eid, false, [&] { single_wave(a, pix, p, t); },
+  const bool again = pix_ours && eid != SCOPE_EV_EXPOSE;
+  display(a, pix, p, eid, false, [&] { single_wave(a, pix, p, t, again); },
           [&] { return SpAna_Single_Markers(p.scope, p.dat, t, true); });
 }
 

@@ -67,25 +67,30 @@ bool Scope_Area_Shows(int area, uint32_t mode) {
 }
 
 bool Scope_Area_Draw(ScopeArea** st, Display* dpy, Window win, Pixmap pix, int area, const IndPicture& p,
-                     uint8_t eid) {
+                     uint8_t eid, bool pix_ours) {
   if (!*st) *st = create(dpy, win, area);
   ScopeArea* a = *st;
   const uint32_t g = group(p.bScreenMode);
+  a->copied = false;
   if (area == AREA_B) {
     Ind_AreaB_SpAna_Nml_Display(a, pix, p);
     return true;
   }
   if (area == AREA_C) {
     if (g == SPANA_WINDOW_A || g == SPANA_WINDOW_B) Ind_AreaC_SpAna_Window_Display(a, pix, p, eid);
-    else Ind_AreaC_SpAna_Nml_Display(a, pix, p, eid);
+    else Ind_AreaC_SpAna_Nml_Display(a, pix, p, eid, pix_ours);
   } else {
-    Ind_AreaBC_SpAna_Dual_Display(a, pix, p, eid);
+    Ind_AreaBC_SpAna_Dual_Display(a, pix, p, eid, pix_ours);
   }
   if (t_stats && p.scope.trace_seq != a->shown_seq) {
     a->shown_seq = p.scope.trace_seq;
     a->pending_us = 1;
   }
-  return area != AREA_BC;
+  return area != AREA_BC && !a->copied;
+}
+
+void Scope_Area_Forget(ScopeArea* a) {
+  if (a) a->dmg_valid = false;
 }
 
 void Scope_Area_Shown(ScopeArea* a, Display* dpy) {

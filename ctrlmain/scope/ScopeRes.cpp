@@ -2,6 +2,7 @@
 
 #include <X11/xpm.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/Log.h"
@@ -80,7 +81,14 @@ GC make_gc(ScopeArea* a, const char* colour) {
 }  // namespace
 
 void ScopeRes_SetFont(ScopeArea* a, GC gc, int font) {
-  if (font >= 0 && font < IND_FONTS && g_ind.fonts[font]) XSetFont(a->dpy, gc, g_ind.fonts[font]);
+  if (font < 0 || font >= IND_FONTS || !g_ind.fonts[font]) return;
+  XSetFont(a->dpy, gc, g_ind.fonts[font]);
+  for (auto& f : a->gc_font) {
+    if (f.gc && f.gc != gc) continue;
+    if (f.fs) XFreeFontInfo(nullptr, f.fs, 1);
+    f = {gc, XQueryFont(a->dpy, g_ind.fonts[font])};
+    break;
+  }
 }
 
 bool ScopeRes_Init(ScopeArea* a) {
@@ -113,6 +121,7 @@ bool ScopeRes_Init(ScopeArea* a) {
   a->gc_rx = make_gc(a, "white");
   ScopeRes_SetFont(a, a->gc_rx, FONT_HELV_B_18);
   a->gc_frame = make_gc(a, "orange");
+  a->gc_clip = make_gc(a, nullptr);
   a->px_orange = IndMyColorGet(a->dpy, "orange");
   a->px_black = IndMyColorGet(a->dpy, "black");
   a->px_white = IndMyColorGet(a->dpy, "white");
@@ -131,8 +140,12 @@ void ScopeRes_Free(ScopeArea* a) {
     im = {};
   }
   for (GC* g : {&a->gc, &a->gc_mask, &a->gc_scale, &a->gc_info, &a->gc_line, &a->gc_rect, &a->gc_fill, &a->gc_text,
-                &a->gc_rx, &a->gc_frame})
+                &a->gc_rx, &a->gc_frame, &a->gc_clip})
     if (*g) { XFreeGC(a->dpy, *g); *g = nullptr; }
+  for (auto& f : a->gc_font) {
+    if (f.fs) XFreeFontInfo(nullptr, f.fs, 1);
+    f = {};
+  }
 }
 
 void ScopeRes_Put(ScopeArea* a, Drawable d, int i, int x, int y, int h) {
@@ -147,10 +160,25 @@ void ScopeRes_Put(ScopeArea* a, Drawable d, int i, int x, int y, int h) {
   } else {
     XCopyArea(a->dpy, im.pix, d, a->gc, 0, 0, unsigned(im.w), unsigned(rows), x, y);
   }
+  ScopeRes_Drawn(a, x, y, im.w, rows);
 }
 
 void ScopeRes_Text(ScopeArea* a, Drawable d, GC gc, const SpText& t) {
-  if (t.text[0]) XDrawString(a->dpy, d, gc, t.x, t.y, t.text, int(strlen(t.text)));
+  if (!t.text[0]) return;
+  const int len = int(strlen(t.text));
+  XDrawString(a->dpy, d, gc, t.x, t.y, t.text, len);
+  if (!a->rec) return;
+  const XFontStruct* fs = nullptr;
+  for (const auto& f : a->gc_font)
+    if (f.gc == gc) fs = f.fs;
+  if (!fs) {
+    a->rec->all = true;  // no metrics: count the whole picture as drawn
+    return;
+  }
+  // Ink may reach past the advance widths by the widest bearings.
+  const int pad = 2 + std::max(0, -fs->min_bounds.lbearing) + std::max(0, fs->max_bounds.rbearing - fs->max_bounds.width);
+  const int w = XTextWidth(const_cast<XFontStruct*>(fs), t.text, len);
+  a->rec->Add(t.x - pad, t.y - fs->max_bounds.ascent - 2, w + 2 * pad, fs->max_bounds.ascent + fs->max_bounds.descent + 4);
 }
 
 void ScopeRes_Marks(ScopeArea* a, Drawable d, const SpMarkPlan& p, int screen_rx, bool dual) {
@@ -179,6 +207,32 @@ void ScopeRes_Save(ScopeArea* a, Drawable d, Pixmap saved, const SpMarkPlan& p) 
     const SpMarkItem& m = p.it[i];
     XCopyArea(a->dpy, d, saved, a->gc, m.x, m.y, m.w, m.h, m.x, m.y);
   }
+}
+
+void ScopeRes_Background(ScopeArea* a, Drawable d, int img, const SpDamage* last) {
+  if (!last || last->all || img < 0 || img >= IMG_COUNT || !a->img[img].pix || a->img[img].mask) {
+    ScopeRes_Put(a, d, img, 0, 0);
+    return;
+  }
+  ScopeRes_CopyDamaged(a, a->img[img].pix, d, a->img[img].w, a->img[img].h, 0, 0, last, nullptr);
+}
+
+void ScopeRes_CopyDamaged(ScopeArea* a, Drawable src, Drawable dst, int w, int h, int dx, int dy, const SpDamage* d1,
+                          const SpDamage* d2) {
+  if (!d1 || d1->all || (d2 && d2->all)) {
+    XCopyArea(a->dpy, src, dst, a->gc, 0, 0, unsigned(w), unsigned(h), dx, dy);
+    return;
+  }
+  XRectangle r[2 * SpDamage::kMax];
+  int n = 0;
+  for (const SpDamage* d : {d1, d2})
+    for (int i = 0; d && i < d->n; ++i) r[n++] = {d->r[i].x, d->r[i].y, d->r[i].w, d->r[i].h};
+  if (n == 0) return;
+  // The clip is in the destination's coordinates: the rectangles are the
+  // source's, so its origin is the copy's offset.
+  XSetClipRectangles(a->dpy, a->gc_clip, dx, dy, r, n, Unsorted);
+  XCopyArea(a->dpy, src, dst, a->gc_clip, 0, 0, unsigned(w), unsigned(h), dx, dy);
+  XSetClipMask(a->dpy, a->gc_clip, None);
 }
 
 void ScopeRes_Restore(ScopeArea* a, Drawable d, Pixmap saved, const SpMarkPlan& p) {

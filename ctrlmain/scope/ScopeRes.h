@@ -8,6 +8,7 @@
 #include "ctrlmain/display/core/DisplayTables.h"
 #include "ctrlmain/scope/ScopeArea.h"
 #include "ctrlmain/scope/core/SpAnaLayout.h"
+#include "ctrlmain/scope/core/SpDamage.h"
 
 struct ScopeImage {
   Pixmap pix = 0, mask = 0;
@@ -38,6 +39,13 @@ struct ScopeArea {
   GC gc_text = nullptr;   // status texts
   GC gc_rx = nullptr;     // receiver label
   GC gc_frame = nullptr;  // dual frames
+  GC gc_clip = nullptr;   // copies limited to damaged rectangles
+  struct GcFont {
+    GC gc;
+    XFontStruct* fs;
+  } gc_font[6]{};  // the font of each text context (for the boxes texts cover)
+  // While set, every drawing helper adds what it covers here.
+  SpDamage* rec = nullptr;
   unsigned long px_orange = 0, px_black = 0, px_line[5] = {}, px_white = 0, px_red2 = 0;
   unsigned long px_dstat[5] = {};  // dual status text by colour type
   // Single / window screen.
@@ -48,11 +56,18 @@ struct ScopeArea {
   bool drawn = false;
   uint32_t last_mode = 0;
   int last_colour = -1;
+  // Where the single-screen picture in the area pixmap differs from its
+  // background image; valid while the pixmap holds that picture.
+  SpDamage dmg;
+  bool dmg_valid = false;
+  bool copied = false;  // this draw copied its picture to the window itself
   // Dual screen.
   Pixmap half[2]{}, half_saved[2]{};
   SpMarkPlan dual_marks[2];
   IndScopeView dual_last{};
   bool dual_drawn = false;
+  SpDamage dual_dmg[2];  // where each half differs from its background image
+  bool dual_dmg_valid[2]{};
   int dual_focus = -1;
   Window stat_win[2]{};
   Pixmap stat_pix[2]{};
@@ -77,10 +92,21 @@ void ScopeRes_Save(ScopeArea* a, Drawable d, Pixmap saved, const SpMarkPlan& p);
 // Restores the areas of a plan's items from the saved picture.
 void ScopeRes_Restore(ScopeArea* a, Drawable d, Pixmap saved, const SpMarkPlan& p);
 void ScopeRes_SetFont(ScopeArea* a, GC gc, int font);
+// Background image img to d: all of it, or only over the rectangles of
+// `last` when d still holds a picture drawn over that image.
+void ScopeRes_Background(ScopeArea* a, Drawable d, int img, const SpDamage* last);
+// Copies a w x h picture from src to dst at (dx, dy): all of it when d1 is
+// null or either damage is whole, else only the rectangles of d1 and d2.
+void ScopeRes_CopyDamaged(ScopeArea* a, Drawable src, Drawable dst, int w, int h, int dx, int dy, const SpDamage* d1,
+                          const SpDamage* d2);
+// Records a box drawn outside the helpers (lines, columns) while a->rec is set.
+inline void ScopeRes_Drawn(ScopeArea* a, int x, int y, int w, int h) {
+  if (a->rec) a->rec->Add(x, y, w, h);
+}
 
 // Screens.
-void Ind_AreaC_SpAna_Nml_Display(ScopeArea* a, Pixmap pix, const IndPicture& p, uint8_t eid);
+void Ind_AreaC_SpAna_Nml_Display(ScopeArea* a, Pixmap pix, const IndPicture& p, uint8_t eid, bool pix_ours);
 void Ind_AreaC_SpAna_Window_Display(ScopeArea* a, Pixmap pix, const IndPicture& p, uint8_t eid);
 void Ind_AreaB_SpAna_Nml_Display(ScopeArea* a, Pixmap pix, const IndPicture& p);
-void Ind_AreaBC_SpAna_Dual_Display(ScopeArea* a, Pixmap pix, const IndPicture& p, uint8_t eid);
+void Ind_AreaBC_SpAna_Dual_Display(ScopeArea* a, Pixmap pix, const IndPicture& p, uint8_t eid, bool pix_ours);
 void Ind_AreaBC_SpAna_Dual_Status_Undisp(ScopeArea* a);

@@ -20,11 +20,12 @@ uint8_t areas(uint32_t mode) {
 ScreenDraw draw(void** st, const ScreenAreaCtx& c, const IndPicture& p, uint8_t eid) {
   if (Scope_Area_Shows(c.area, p.bScreenMode)) {
     const bool copy =
-        Scope_Area_Draw(reinterpret_cast<ScopeArea**>(st), c.dpy, c.win, c.pix, c.area, p, eid);
+        Scope_Area_Draw(reinterpret_cast<ScopeArea**>(st), c.dpy, c.win, c.pix, c.area, p, eid, c.pix_ours);
     return copy ? SCREEN_DRAW_COPY : SCREEN_DRAW_SHOWN;
   }
   // A scope mode word without a view of its own here: the title and the
   // latest trace of the receiver shown.
+  Scope_Area_Forget(static_cast<ScopeArea*>(*st));
   Screen_PaintTitle(c, "BAND SCOPE");
   if (c.area == AREA_B) return SCREEN_DRAW_COPY;
   const int rx = int(Screen_Sub(p.bScreenMode) & 1);
