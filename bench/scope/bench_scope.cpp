@@ -56,21 +56,33 @@ void BM_TraceAndDraw(benchmark::State& state) {
     state.SkipWithError("no X display");
     return;
   }
-  Window win = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 800, 256, 0, 0, 0);
+  IndMain_Fonts_Load(dpy);
+  XSetWindowAttributes wa{};
+  wa.override_redirect = True;
+  Window win = XCreateWindow(dpy, DefaultRootWindow(dpy), 0, 0, 800, 256, 0, CopyFromParent, InputOutput,
+                             CopyFromParent, CWOverrideRedirect, &wa);
+  XMapRaised(dpy, win);
   Pixmap pix = XCreatePixmap(dpy, win, 800, 256, unsigned(DefaultDepth(dpy, DefaultScreen(dpy))));
+  GC gc = XCreateGC(dpy, win, 0, nullptr);
+  XSetGraphicsExposures(dpy, gc, False);
   ScopeArea* area = nullptr;
   Setup s;
+  const bool again = state.range(0) != 0;
   for (auto _ : state) {
     s.Frame();
-    Scope_Area_Draw(&area, dpy, win, pix, AREA_C, s.pic, 0x41, true);
+    if (Scope_Area_Draw(&area, dpy, win, pix, AREA_C, s.pic, 0x41, again))
+      XCopyArea(dpy, pix, win, gc, 0, 0, 793, 256, 3, 0);
     XSync(dpy, False);
   }
+  XFreeGC(dpy, gc);
+  IndMain_Fonts_Free(dpy);
   Scope_Area_Free(&area, dpy);
   XFreePixmap(dpy, pix);
   XDestroyWindow(dpy, win);
   XCloseDisplay(dpy);
 }
-BENCHMARK(BM_TraceAndDraw)->Unit(benchmark::kMicrosecond);
+// Arg 0: every picture drawn and copied whole; 1: over the last picture.
+BENCHMARK(BM_TraceAndDraw)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

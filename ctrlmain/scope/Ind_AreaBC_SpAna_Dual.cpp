@@ -51,10 +51,10 @@ void draw_half(ScopeArea* a, const IndPicture& p, int t, int focus) {
   if (s.ucDispType[t] == DISP_PEAK) line(d.ucPeakLevel);
   SpRect sr[SCOPE_POINTS];
   XRectangle r[SCOPE_POINTS];
-  const int m = SpAna_LevelRects(g, d.ucLevel, SCOPE_POINTS, g.siBaseX, sr);
+  const int m = SpAna_LevelBlocks(g, d.ucLevel, SCOPE_POINTS, g.siBaseX, sr);
   for (int i = 0; i < m; ++i) r[i] = {sr[i].x, sr[i].y, sr[i].w, sr[i].h};
   if (m) XFillRectangles(a->dpy, h, a->gc_fill, r, m);
-  a->rec->AddColumns(sr, m);
+  a->rec->AddBlocks(sr, m);
   if (s.ucDispType[t] == DISP_AVERAGE) line(d.ucAverageLevel);
   if (s.ucSpanaFixFlag == 1) {
     const SpInfo in = SpAna_FixInfo(s.ucFixModeArrowFlag[t], true);

@@ -39,10 +39,10 @@ void draw_scale(ScopeArea* a, Pixmap pix, const SpScale& sc) {
 void draw_levels(ScopeArea* a, Pixmap pix, const SpAnaGeom& g, const uint8_t* lv, int n, int x0) {
   XRectangle r[SCOPE_POINTS];
   SpRect sr[SCOPE_POINTS];
-  const int m = SpAna_LevelRects(g, lv, n, x0, sr);
+  const int m = SpAna_LevelBlocks(g, lv, n, x0, sr);
   for (int i = 0; i < m; ++i) r[i] = {sr[i].x, sr[i].y, sr[i].w, sr[i].h};
   if (m) XFillRectangles(a->dpy, pix, a->gc_fill, r, m);
-  if (a->rec) a->rec->AddColumns(sr, m);
+  if (a->rec) a->rec->AddBlocks(sr, m);
 }
 
 void draw_line(ScopeArea* a, Pixmap pix, const SpAnaGeom& g, const uint8_t* lv) {

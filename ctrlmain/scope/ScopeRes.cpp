@@ -105,9 +105,12 @@ bool ScopeRes_Init(ScopeArea* a) {
     im.w = int(attr.width);
     im.h = int(attr.height);
     XpmFreeAttributes(&attr);
+    if (im.mask) {
+      im.gc = make_gc(a, nullptr);
+      XSetClipMask(a->dpy, im.gc, im.mask);
+    }
   }
   a->gc = make_gc(a, nullptr);
-  a->gc_mask = make_gc(a, nullptr);
   a->gc_scale = make_gc(a, "gray50");
   ScopeRes_SetFont(a, a->gc_scale, FONT_HELV_B_12);
   a->gc_info = make_gc(a, "white");
@@ -137,9 +140,10 @@ void ScopeRes_Free(ScopeArea* a) {
   for (auto& im : a->img) {
     if (im.pix) XFreePixmap(a->dpy, im.pix);
     if (im.mask) XFreePixmap(a->dpy, im.mask);
+    if (im.gc) XFreeGC(a->dpy, im.gc);
     im = {};
   }
-  for (GC* g : {&a->gc, &a->gc_mask, &a->gc_scale, &a->gc_info, &a->gc_line, &a->gc_rect, &a->gc_fill, &a->gc_text,
+  for (GC* g : {&a->gc, &a->gc_scale, &a->gc_info, &a->gc_line, &a->gc_rect, &a->gc_fill, &a->gc_text,
                 &a->gc_rx, &a->gc_frame, &a->gc_clip})
     if (*g) { XFreeGC(a->dpy, *g); *g = nullptr; }
   for (auto& f : a->gc_font) {
@@ -152,11 +156,9 @@ void ScopeRes_Put(ScopeArea* a, Drawable d, int i, int x, int y, int h) {
   if (i < 0 || i >= IMG_COUNT || !a->img[i].pix) return;
   const ScopeImage& im = a->img[i];
   const int rows = (h > 0 && h < im.h) ? h : im.h;
-  if (im.mask) {
-    XSetClipMask(a->dpy, a->gc_mask, im.mask);
-    XSetClipOrigin(a->dpy, a->gc_mask, x, y);
-    XCopyArea(a->dpy, im.pix, d, a->gc_mask, 0, 0, unsigned(im.w), unsigned(rows), x, y);
-    XSetClipMask(a->dpy, a->gc_mask, None);
+  if (im.gc) {
+    XSetClipOrigin(a->dpy, im.gc, x, y);
+    XCopyArea(a->dpy, im.pix, d, im.gc, 0, 0, unsigned(im.w), unsigned(rows), x, y);
   } else {
     XCopyArea(a->dpy, im.pix, d, a->gc, 0, 0, unsigned(im.w), unsigned(rows), x, y);
   }
@@ -223,10 +225,17 @@ void ScopeRes_CopyDamaged(ScopeArea* a, Drawable src, Drawable dst, int w, int h
     XCopyArea(a->dpy, src, dst, a->gc, 0, 0, unsigned(w), unsigned(h), dx, dy);
     return;
   }
-  XRectangle r[2 * SpDamage::kMax];
-  int n = 0;
-  for (const SpDamage* d : {d1, d2})
-    for (int i = 0; d && i < d->n; ++i) r[n++] = {d->r[i].x, d->r[i].y, d->r[i].w, d->r[i].h};
+  // The last picture's boxes and the new one's, each band once.
+  SpDamage both = *d1;
+  if (d2) both.AddAll(*d2);
+  if (both.all) {
+    XCopyArea(a->dpy, src, dst, a->gc, 0, 0, unsigned(w), unsigned(h), dx, dy);
+    return;
+  }
+  SpRect sr[SpDamage::kMaxRects];
+  XRectangle r[SpDamage::kMaxRects];
+  const int n = both.Rects(sr);
+  for (int i = 0; i < n; ++i) r[i] = {sr[i].x, sr[i].y, sr[i].w, sr[i].h};
   if (n == 0) return;
   // The clip is in the destination's coordinates: the rectangles are the
   // source's, so its origin is the copy's offset.

@@ -12,6 +12,7 @@
 
 struct ScopeImage {
   Pixmap pix = 0, mask = 0;
+  GC gc = nullptr;  // with the mask as clip, set once (the server turns a mask into a clip region each time it is set)
   int w = 0, h = 0;
 };
 
@@ -30,7 +31,6 @@ struct ScopeArea {
   Window win = 0;
   ScopeImage img[IMG_COUNT];
   GC gc = nullptr;        // plain copies
-  GC gc_mask = nullptr;   // clip-masked copies
   GC gc_scale = nullptr;  // gray50, helvetica bold 12
   GC gc_info = nullptr;   // white, helvetica bold 14
   GC gc_line = nullptr;   // average and peak lines (colour of the set)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "ctrlmain/scope/core/SpAnaLayout.h"
@@ -33,6 +34,53 @@ const SpMarkItem* find(const SpMarkPlan& p, int kind, int rx) {
   for (int i = 0; i < p.n; ++i)
     if (p.it[i].kind == kind && p.it[i].rx == rx) return &p.it[i];
   return nullptr;
+}
+
+// Blocks must cover exactly the columns' pixels, each pixel once, in at most
+// one block per column.
+TEST(SpAnaLayout, LevelBlocksCoverTheColumnsExactly) {
+  uint32_t rnd = 7;
+  auto noise = [&](int lo, int span) {
+    rnd = rnd * 1103515245u + 12345u;
+    return uint8_t(lo + int((rnd >> 16) % unsigned(span)));
+  };
+  const struct {
+    const char* name;
+    std::function<uint8_t(int)> level;
+  } cases[] = {
+      {"nothing", [](int) { return uint8_t(0); }},
+      {"full scale", [](int) { return uint8_t(80); }},
+      {"above full scale left out", [](int i) { return uint8_t(i % 3 ? 200 : 40); }},
+      {"rising", [](int i) { return uint8_t(i * 80 / SCOPE_POINTS); }},
+      {"falling", [](int i) { return uint8_t(80 - i * 80 / SCOPE_POINTS); }},
+      {"alternating", [](int i) { return uint8_t(i % 2 ? 70 : 3); }},
+      {"lone peaks at the edges", [](int i) { return uint8_t(i == 0 || i == SCOPE_POINTS - 1 ? 80 : 0); }},
+      {"valleys to nothing", [](int i) { return uint8_t(i % 50 == 0 ? 0 : 30 + i % 7); }},
+      {"noise", [&](int) { return noise(8, 6); }},
+      {"anything", [&](int) { return noise(0, 81); }},
+  };
+  for (int geo : {0, 2}) {
+    const SpAnaGeom& g = stSpAnaDispBaseInfo[geo];
+    for (const auto& c : cases) {
+      for (int n : {SCOPE_POINTS, 375, 1}) {
+        uint8_t lv[SCOPE_POINTS];
+        for (int i = 0; i < SCOPE_POINTS; ++i) lv[i] = c.level(i);
+        SpRect cols[SCOPE_POINTS], blocks[SCOPE_POINTS];
+        const int nc = SpAna_LevelRects(g, lv, n, 30, cols);
+        const int nb = SpAna_LevelBlocks(g, lv, n, 30, blocks);
+        EXPECT_LE(nb, n) << c.name;
+        std::vector<int> want(800 * 260, 0), got(800 * 260, 0);
+        for (int i = 0; i < nc; ++i)
+          for (int y = cols[i].y; y < cols[i].y + cols[i].h; ++y) ++want[size_t(y) * 800 + size_t(cols[i].x)];
+        for (int i = 0; i < nb; ++i) {
+          EXPECT_GT(blocks[i].w * blocks[i].h, 0) << c.name;
+          for (int y = blocks[i].y; y < blocks[i].y + blocks[i].h; ++y)
+            for (int x = blocks[i].x; x < blocks[i].x + blocks[i].w; ++x) ++got[size_t(y) * 800 + size_t(x)];
+        }
+        EXPECT_TRUE(want == got) << c.name << " geometry " << geo << " n " << n;
+      }
+    }
+  }
 }
 
 TEST(SpAnaLayout, LevelColumnsAndPolyline) {

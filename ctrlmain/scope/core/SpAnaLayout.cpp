@@ -1,6 +1,7 @@
 #include "ctrlmain/scope/core/SpAnaLayout.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 const SpAnaGeom stSpAnaDispBaseInfo[5] = {
@@ -99,6 +100,30 @@ int SpAna_LevelRects(const SpAnaGeom& g, const uint8_t* level, int n, int x0, Sp
     const int l = level_ok(level[i]);
     if (l == 0) continue;
     out[m++] = {int16_t(x0 + i), int16_t(g.siBaseY - k * l), 1, uint16_t(k * l)};
+  }
+  return m;
+}
+
+int SpAna_LevelBlocks(const SpAnaGeom& g, const uint8_t* level, int n, int x0, SpRect* out) {
+  const int k = SpAna_PxPerLevel(g);
+  n = std::clamp(n, 0, SCOPE_POINTS);
+  // Open blocks, lowest first: each spans from its start column to the
+  // current one and reaches up to its height (the one below reaches its own).
+  struct Open {
+    int start, h;
+  };
+  Open st[SCOPE_POINTS + 1];
+  int depth = 0, m = 0;
+  for (int i = 0; i <= n; ++i) {
+    const int h = i < n ? k * level_ok(level[i]) : 0;
+    int start = i;
+    while (depth > 0 && st[depth - 1].h > h) {
+      const Open o = st[--depth];
+      const int below = std::max(h, depth > 0 ? st[depth - 1].h : 0);
+      out[m++] = {int16_t(x0 + o.start), int16_t(g.siBaseY - o.h), uint16_t(i - o.start), uint16_t(o.h - below)};
+      start = o.start;
+    }
+    if (h > 0 && (depth == 0 || st[depth - 1].h < h) && depth <= SCOPE_POINTS) st[depth++] = {start, h};
   }
   return m;
 }

@@ -23,6 +23,11 @@ struct SpPoint { int16_t x, y; };
 // Level columns of points [0, n) of `level` with point i at x0 + i; a level
 // of 0 gives no column.  Returns the number of rectangles written to out[n].
 int SpAna_LevelRects(const SpAnaGeom& g, const uint8_t* level, int n, int x0, SpRect* out);
+// The same pixels as SpAna_LevelRects in fewer rows: the columns' union cut
+// into rectangles that do not overlap, each as wide as the columns under it
+// allow (neighbouring columns share their common height).  At most n
+// rectangles; filling them draws what filling the columns draws.
+int SpAna_LevelBlocks(const SpAnaGeom& g, const uint8_t* level, int n, int x0, SpRect* out);
 // Average or peak polyline: 750 points, point 749 repeats the y of 748.
 constexpr int SPANA_LINE_POINTS = 750;
 void SpAna_Polyline(const SpAnaGeom& g, const uint8_t* level, SpPoint out[SPANA_LINE_POINTS]);

@@ -2,34 +2,45 @@
 // A full picture starts from its background; when the pixmap still holds the
 // last picture drawn over the same background, only where that picture
 // differed needs the background back, and only where the last or the new
-// picture differ needs copying to the window.  The rectangles are generous
-// (they may overlap and cover unchanged pixels) but never miss a drawn pixel.
+// picture differ needs copying to the window.  The boxes are generous (they
+// may cover unchanged pixels) but never miss a drawn pixel.
+//
+// The trace is kept per band of columns (one box per band, from the highest
+// pixel the trace reaches there to its lowest), so that the boxes stay few
+// and side by side: a clip made of many overlapping boxes costs the X server
+// more than the pixels it saves.
 #pragma once
 #include "ctrlmain/scope/core/SpAnaLayout.h"
 
 struct SpDamage {
-  static constexpr int kMax = 160;
-  // Columns per band of a trace: one rectangle per band, from the highest
-  // pixel the trace reaches there down to its lowest.
-  static constexpr int kBand = 16;
+  static constexpr int kMax = 64;  // listed boxes (texts, images, ticks)
+  static constexpr int kBand = 32;
+  static constexpr int kBands = 1024 / kBand;
   // Pixels a width-1 polyline may reach beyond its points: mitred joins
   // (sharper joins are bevelled) and the pixel grid.
   static constexpr int kLineReach = 8;
+  static constexpr int kMaxRects = kMax + kBands;
 
   SpRect r[kMax];
   int n = 0;
   bool all = false;  // too many to list: the whole picture
+  struct Band {
+    int x0, y0, x1, y1;  // [x0, x1) x [y0, y1)
+    bool used;
+  } band[kBands]{};
 
-  void Clear() {
-    n = 0;
-    all = false;
-  }
-  // One drawn box; empty boxes are left out.
+  void Clear();
+  // One drawn box, listed; empty boxes are left out.
   void Add(int x, int y, int w, int h);
-  // Level columns (1 wide each), banded.
-  void AddColumns(const SpRect* cols, int ncols);
-  // A polyline of width 1 through pts, banded.
+  // Drawn boxes of the trace (level blocks), kept per band.
+  void AddBlocks(const SpRect* b, int nb);
+  // A polyline of width 1 through pts, kept per band.
   void AddLine(const SpPoint* pts, int npts);
-  // Every rectangle of o (the whole picture when o is whole).
+  // Everything o holds (the whole picture when o is whole).
   void AddAll(const SpDamage& o);
+  // The listed boxes and the bands' boxes into out[kMaxRects]; their count.
+  int Rects(SpRect* out) const;
+
+ private:
+  void AddBanded(int x, int y, int xe, int ye);  // [x, xe) x [y, ye)
 };
