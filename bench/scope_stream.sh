@@ -10,7 +10,13 @@
 # over a window that opens 1 s after the first scope frame left radiosim and
 # closes when radiosim ends; they are divided by the frames sent inside it.
 # The X server's CPU over the same window is shown too, when it runs on this
-# machine (found by its listening socket).  With
+# machine (found by its listening socket).
+# The latency is taken outside CtrlMain, so that it costs the unit nothing:
+# with "scope.stats" set, CtrlMain notes the trace seq of each new picture and
+# replaces a root window property right after copying it, and
+# scope_shown_listen (bench/scope) writes the monotonic time at which each of
+# those property notices reaches it.  The i-th notice times the i-th picture;
+# the picture's seq names the frame, whose time is radiosim's stamp.  With
 # $SIDECAR_BENCH_OUT set, the figures go into the table of ./sidecar bench
 # (bench/README.md) with their targets.
 #   usage: BUILD=... bench/scope_stream.sh [single|dual]...   (default: both)
@@ -88,7 +94,13 @@ run() {
     *) echo "scope_stream: unknown run '$kind'"; return 1 ;;
   esac
   unit_new scopebench
+  trap run_cleanup EXIT
   printf 'scope.stats = %s/scope_stats\n' "$WD" >>"$WD/Platform.conf"
+  # The listener is in place before the unit draws its first picture.
+  "$BUILD/bench/scope/scope_shown_listen" "$WD/shown" >"$WD/listen.out" 2>&1 &
+  LISTEN=$!
+  for _ in $(seq 100); do grep -q listening "$WD/listen.out" 2>/dev/null && break; sleep 0.1; done
+  grep -q listening "$WD/listen.out" || { echo "scope_stream: the listener did not start"; cat "$WD/listen.out"; return 1; }
   unit_radiosim --stamps "$WD/stamps" "$ROOT/tools/radiosim/scenarios/$scen"
   unit_start
   local pid
@@ -103,16 +115,25 @@ run() {
   SIM=
   s1=$(snap "$pid" "$xpid")
   unit_stop || true
-  python3 - "$kind" "$cmd" "$bytes" "$WD/stamps" "$WD/scope_stats.$stats" "$(getconf CLK_TCK)" "$xpid" \
+  # The unit has written its pictures' seqs; the listener has long had their
+  # notices, but it is given time to write as many lines before it ends.
+  local want
+  want=$(( $(wc -l <"$WD/scope_stats.$stats" 2>/dev/null || echo 3) - 3 ))
+  for _ in $(seq 50); do [ "$(wc -l <"$WD/shown")" -ge "$want" ] && break; sleep 0.1; done
+  stop_listener
+  python3 - "$kind" "$cmd" "$bytes" "$WD/stamps" "$WD/scope_stats.$stats" "$WD/shown" "$(getconf CLK_TCK)" "$xpid" \
     "${SIDECAR_BENCH_OUT:-}" $s0 $s1 <<'PY'
 import sys
-kind, cmd, size, stamps, stats, hz, xpid, out = sys.argv[1:9]
-m0, c0, r0, t0, x0, m1, c1, r1, t1, x1 = map(int, sys.argv[9:19])
+kind, cmd, size, stamps, stats, times, hz, xpid, out = sys.argv[1:10]
+m0, c0, r0, t0, x0, m1, c1, r1, t1, x1 = map(int, sys.argv[10:20])
 sent = [int(l.split()[1]) for l in open(stamps) if l.split()[2] == cmd]
 inside = sum(1 for us in sent if m0 <= us <= m1)
 lines = open(stats).read().split("\n")
 head = dict(l.split() for l in lines[:3])
-shown = [tuple(map(int, l.split())) for l in lines[3:] if l.strip()]
+seqs = [int(l.split()[0]) for l in lines[3:] if l.strip()]
+# The i-th time the listener wrote is the i-th picture's.
+noticed = [int(l) for l in open(times) if l.strip()]
+shown = list(zip(seqs, noticed))
 lat = sorted((us - sent[seq - 1]) / 1000.0 for seq, us in shown if 1 <= seq <= len(sent))
 def pct(p):
     return lat[min(len(lat) - 1, int(p * len(lat)))] if lat else float("nan")
@@ -125,6 +146,9 @@ print("| frames sent / inside the CPU window | %d / %d |" % (len(sent), inside))
 print("| frames decoded | %s |" % head["decoded"])
 print("| full drawings | %s (marker-only %s) |" % (head["full"], head["marker"]))
 print("| pictures timed | %d |" % len(lat))
+if len(noticed) != len(seqs):
+    # Then the pairing, and the latency, cannot be trusted.
+    print("| pictures noticed by the listener / recorded | %d / %d |" % (len(noticed), len(seqs)))
 print("| latency last byte -> window, median | %.1f ms |" % pct(0.5))
 print("| latency last byte -> window, p99 | %.1f ms |" % pct(0.99))
 print("| CtrlMain CPU per frame | %.3f ms |" % (1000.0 * cpu_s / n))
@@ -145,10 +169,14 @@ if out:
     rows = [("scope %s: CtrlMain CPU per frame" % kind, cpu_target, 1000.0 * cpu_s / n, "ms", "lower"),
             ("scope %s: serial receive wake-ups per frame" % kind, 3, (r1 - r0) / float(n), "wake-ups", "lower"),
             ("scope %s: frames lost" % kind, 0, lost, "frames", "lower")]
-    if lost == 0 and lat:
+    if lost == 0 and lat and len(noticed) == len(seqs):
         rows.append(("scope %s: latency last byte to window, p99" % kind, 5, pct(0.99), "ms", "lower"))
     if xpid != "0":
-        rows.append(("scope %s: X server CPU per frame" % kind, "-", 1000.0 * xcpu_s / n, "ms", "lower"))
+        # Half of what the X server spent per frame before the work on the
+        # scope's speed began: CtrlMain built from commit f70c1b8, measured
+        # with this script, took single 1.409 ms, dual 2.138 ms.
+        x_target = {"single": 0.70, "dual": 1.07}[kind]
+        rows.append(("scope %s: X server CPU per frame" % kind, x_target, 1000.0 * xcpu_s / n, "ms", "lower"))
     with open(out, "a") as f:
         for name, target, value, unit, better in rows:
             f.write("%s\t%s\t%.4g\t%s\tbetter=%s\n" % (name, target, value, unit, better))
@@ -163,6 +191,16 @@ PY
   unit_cleanup
   trap - EXIT
   WD=
+}
+
+LISTEN=
+stop_listener() {
+  [ -z "$LISTEN" ] || { kill "$LISTEN" 2>/dev/null || true; wait "$LISTEN" 2>/dev/null || true; }
+  LISTEN=
+}
+run_cleanup() {
+  stop_listener
+  unit_cleanup
 }
 
 runs=("$@")

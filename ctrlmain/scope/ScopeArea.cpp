@@ -1,15 +1,20 @@
 // Which scope screen an area thread draws, the area's scope resources, and
 // the optional drawing statistics for the streaming benchmark (Platform.conf
 // key "scope.stats = FILE": one line per picture that showed a new trace,
-// "SEQ MONO_US", written when the area ends).
+// "SEQ", written when the area ends).  The time of each such picture is taken
+// outside this program: after the copy to the window the area replaces the
+// root window's property SIDECAR_SCOPE_SHOWN, and a listener on the X server
+// (bench/scope/scope_shown_listen.cpp) notes when its PropertyNotify arrives.
+// The server handles our requests in order, so that notice follows the
+// picture; the area itself needs no round trip or wake-up for it.
 #include "ctrlmain/scope/ScopeArea.h"
 
+#include <X11/Xatom.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <vector>
 
-#include "common/Clock.h"
 #include "ctrlmain/display/IndRuntime.h"
 #include "ctrlmain/scope/ScopeRes.h"
 #include "ctrlmain/scope/core/SpAnaTables.h"
@@ -17,9 +22,14 @@
 
 namespace {
 
+// The root window property replaced after each picture (the listener knows
+// the same name).
+constexpr char kShownAtom[] = "SIDECAR_SCOPE_SHOWN";
+
 struct Stats {
   std::string path;
-  std::vector<std::pair<uint32_t, int64_t>> shown;
+  Atom shown_atom = None;
+  std::vector<uint32_t> shown;  // trace seq of each picture
 };
 thread_local Stats* t_stats = nullptr;
 
@@ -50,6 +60,7 @@ ScopeArea* create(Display* dpy, Window win, int area) {
       if (!p.empty()) {
         t_stats = new Stats();
         t_stats->path = p + (area == AREA_C ? ".c" : ".bc");
+        t_stats->shown_atom = XInternAtom(dpy, kShownAtom, False);
         t_stats->shown.reserve(8192);
       }
     }
@@ -95,9 +106,13 @@ void Scope_Area_Forget(ScopeArea* a) {
 
 void Scope_Area_Shown(ScopeArea* a, Display* dpy) {
   if (!a || !t_stats || !a->pending_us) return;
-  XSync(dpy, False);  // the copy has reached the server
   a->pending_us = 0;
-  if (t_stats->shown.size() < 1000000) t_stats->shown.emplace_back(a->shown_seq, Mono_Us());
+  if (t_stats->shown.size() >= 1000000) return;
+  // Queued behind the copy and flushed with it by the caller: no reply.
+  const long seq = long(a->shown_seq);
+  XChangeProperty(dpy, DefaultRootWindow(dpy), t_stats->shown_atom, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&seq), 1);
+  t_stats->shown.push_back(a->shown_seq);
 }
 
 void Scope_Area_Leave(ScopeArea* a, Display*) {
@@ -120,7 +135,7 @@ void Scope_Area_Free(ScopeArea** st, Display* dpy) {
     IndShared_Snapshot(&p);
     if (FILE* f = fopen(t_stats->path.c_str(), "w")) {
       fprintf(f, "decoded %u\nfull %ld\nmarker %ld\n", p.scope.trace_seq, a->full, a->marker_only);
-      for (const auto& s : t_stats->shown) fprintf(f, "%u %lld\n", s.first, (long long)s.second);
+      for (const uint32_t s : t_stats->shown) fprintf(f, "%u\n", s);
       fclose(f);
     }
     delete t_stats;
