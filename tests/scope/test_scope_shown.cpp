@@ -91,7 +91,7 @@ class ScopeShown : public ::testing::Test {
     ScopeArea* a = nullptr;
     std::vector<int> notices;
     for (uint32_t s : seqs) {
-      Scope_Area_Draw(&a, dpy_, win, pix, AREA_C, Picture(s), 0x34);
+      Scope_Area_Draw(&a, dpy_, win, pix, AREA_C, Picture(s), 0x34, true);
       Scope_Area_Shown(a, dpy_);
       XFlush(dpy_);
       notices.push_back(Notices());
