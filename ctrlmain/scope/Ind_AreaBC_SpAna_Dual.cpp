@@ -51,10 +51,12 @@ void draw_half(ScopeArea* a, const IndPicture& p, int t, int focus) {
   if (s.ucDispType[t] == DISP_PEAK) line(d.ucPeakLevel);
   SpRect sr[SCOPE_POINTS];
   XRectangle r[SCOPE_POINTS];
-  const int m = SpAna_LevelBlocks(g, d.ucLevel, SCOPE_POINTS, g.siBaseX, sr);
+  int16_t hgt[SCOPE_POINTS];
+  SpAna_LevelHeights(g, d.ucLevel, SCOPE_POINTS, hgt);
+  const int m = SpAna_HeightBlocks(hgt, SCOPE_POINTS, g.siBaseX, g.siBaseY, sr);
   for (int i = 0; i < m; ++i) r[i] = {sr[i].x, sr[i].y, sr[i].w, sr[i].h};
   if (m) XFillRectangles(a->dpy, h, a->gc_fill, r, m);
-  a->rec->AddBlocks(sr, m);
+  a->rec->AddColumns(hgt, SCOPE_POINTS, g.siBaseX, g.siBaseY);
   if (s.ucDispType[t] == DISP_AVERAGE) line(d.ucAverageLevel);
   if (s.ucSpanaFixFlag == 1) {
     const SpInfo in = SpAna_FixInfo(s.ucFixModeArrowFlag[t], true);

@@ -39,10 +39,13 @@ void draw_scale(ScopeArea* a, Pixmap pix, const SpScale& sc) {
 void draw_levels(ScopeArea* a, Pixmap pix, const SpAnaGeom& g, const uint8_t* lv, int n, int x0) {
   XRectangle r[SCOPE_POINTS];
   SpRect sr[SCOPE_POINTS];
-  const int m = SpAna_LevelBlocks(g, lv, n, x0, sr);
+  int16_t hgt[SCOPE_POINTS];
+  n = std::clamp(n, 0, SCOPE_POINTS);
+  SpAna_LevelHeights(g, lv, n, hgt);
+  const int m = SpAna_HeightBlocks(hgt, n, x0, g.siBaseY, sr);
   for (int i = 0; i < m; ++i) r[i] = {sr[i].x, sr[i].y, sr[i].w, sr[i].h};
   if (m) XFillRectangles(a->dpy, pix, a->gc_fill, r, m);
-  if (a->rec) a->rec->AddBlocks(sr, m);
+  if (a->rec) a->rec->AddColumns(hgt, n, x0, g.siBaseY);
 }
 
 void draw_line(ScopeArea* a, Pixmap pix, const SpAnaGeom& g, const uint8_t* lv) {

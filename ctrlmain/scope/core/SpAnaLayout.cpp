@@ -104,26 +104,38 @@ int SpAna_LevelRects(const SpAnaGeom& g, const uint8_t* level, int n, int x0, Sp
   return m;
 }
 
-int SpAna_LevelBlocks(const SpAnaGeom& g, const uint8_t* level, int n, int x0, SpRect* out) {
+void SpAna_LevelHeights(const SpAnaGeom& g, const uint8_t* level, int n, int16_t* heights) {
   const int k = SpAna_PxPerLevel(g);
+  for (int i = 0; i < n; ++i) heights[i] = int16_t(k * level_ok(level[i]));
+}
+
+int SpAna_LevelBlocks(const SpAnaGeom& g, const uint8_t* level, int n, int x0, SpRect* out) {
+  n = std::clamp(n, 0, SCOPE_POINTS);
+  int16_t h[SCOPE_POINTS];
+  SpAna_LevelHeights(g, level, n, h);
+  return SpAna_HeightBlocks(h, n, x0, g.siBaseY, out);
+}
+
+int SpAna_HeightBlocks(const int16_t* heights, int n, int x0, int base_y, SpRect* out) {
   n = std::clamp(n, 0, SCOPE_POINTS);
   // Open blocks, lowest first: each spans from its start column to the
   // current one and reaches up to its height (the one below reaches its own).
-  struct Open {
-    int start, h;
-  };
-  Open st[SCOPE_POINTS + 1];
+  int start_of[SCOPE_POINTS + 1], h_of[SCOPE_POINTS + 1];
   int depth = 0, m = 0;
   for (int i = 0; i <= n; ++i) {
-    const int h = i < n ? k * level_ok(level[i]) : 0;
+    const int h = i < n ? heights[i] : 0;
     int start = i;
-    while (depth > 0 && st[depth - 1].h > h) {
-      const Open o = st[--depth];
-      const int below = std::max(h, depth > 0 ? st[depth - 1].h : 0);
-      out[m++] = {int16_t(x0 + o.start), int16_t(g.siBaseY - o.h), uint16_t(i - o.start), uint16_t(o.h - below)};
-      start = o.start;
+    while (depth > 0 && h_of[depth - 1] > h) {
+      --depth;
+      const int below = std::max(h, depth > 0 ? h_of[depth - 1] : 0);
+      out[m++] = {int16_t(x0 + start_of[depth]), int16_t(base_y - h_of[depth]), uint16_t(i - start_of[depth]),
+                  uint16_t(h_of[depth] - below)};
+      start = start_of[depth];
     }
-    if (h > 0 && (depth == 0 || st[depth - 1].h < h) && depth <= SCOPE_POINTS) st[depth++] = {start, h};
+    if (h > 0 && (depth == 0 || h_of[depth - 1] < h)) {
+      start_of[depth] = start;
+      h_of[depth++] = h;
+    }
   }
   return m;
 }

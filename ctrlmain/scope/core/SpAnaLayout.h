@@ -28,6 +28,10 @@ int SpAna_LevelRects(const SpAnaGeom& g, const uint8_t* level, int n, int x0, Sp
 // allow (neighbouring columns share their common height).  At most n
 // rectangles; filling them draws what filling the columns draws.
 int SpAna_LevelBlocks(const SpAnaGeom& g, const uint8_t* level, int n, int x0, SpRect* out);
+// The same from the columns' heights in pixels (SpAna_LevelHeights), which
+// stand on base_y.
+void SpAna_LevelHeights(const SpAnaGeom& g, const uint8_t* level, int n, int16_t* heights);
+int SpAna_HeightBlocks(const int16_t* heights, int n, int x0, int base_y, SpRect* out);
 // Average or peak polyline: 750 points, point 749 repeats the y of 748.
 constexpr int SPANA_LINE_POINTS = 750;
 void SpAna_Polyline(const SpAnaGeom& g, const uint8_t* level, SpPoint out[SPANA_LINE_POINTS]);

@@ -1,6 +1,7 @@
 #include "ctrlmain/scope/core/SpDamage.h"
 
 #include <algorithm>
+#include <cstdint>
 
 void SpDamage::Clear() {
   n = 0;
@@ -36,18 +37,50 @@ void SpDamage::AddBanded(int x, int y, int xe, int ye) {
   }
 }
 
-void SpDamage::AddBlocks(const SpRect* blocks, int nb) {
-  for (int i = 0; i < nb; ++i)
-    AddBanded(blocks[i].x, blocks[i].y, blocks[i].x + blocks[i].w, blocks[i].y + blocks[i].h);
+void SpDamage::AddColumns(const int16_t* heights, int ncols, int x0, int base_y) {
+  // Per band: the highest top and the first and last column with a level.
+  int top[kBands], first[kBands], last[kBands];
+  for (int k = 0; k < kBands; ++k) top[k] = INT32_MAX;
+  for (int i = 0; i < ncols; ++i) {
+    const int x = x0 + i;
+    if (heights[i] <= 0 || x < 0 || x >= kBands * kBand) continue;
+    const int k = x / kBand;
+    if (top[k] == INT32_MAX) first[k] = x;
+    last[k] = x;
+    top[k] = std::min(top[k], base_y - heights[i]);
+  }
+  for (int k = 0; k < kBands; ++k)
+    if (top[k] != INT32_MAX) AddBanded(first[k], top[k], last[k] + 1, base_y);
 }
 
 void SpDamage::AddLine(const SpPoint* pts, int npts) {
+  // Each segment's box reaches kLineReach beyond its points; a segment one
+  // column wide gives a box that touches at most two bands.
   constexpr int k = kLineReach;
+  static_assert(2 * kLineReach + 2 <= kBand);
+  int y0[kBands], y1[kBands], x0[kBands], x1[kBands];
+  for (int b = 0; b < kBands; ++b) y0[b] = INT32_MAX;
   for (int i = 0; i < npts; ++i) {
     const SpPoint& p = pts[i];
     const SpPoint& q = pts[i + 1 < npts ? i + 1 : i];
-    AddBanded(std::min(p.x, q.x) - k, std::min(p.y, q.y) - k, std::max(p.x, q.x) + k + 1, std::max(p.y, q.y) + k + 1);
+    const int bx0 = std::min(p.x, q.x) - k, bx1 = std::max(p.x, q.x) + k + 1;
+    const int by0 = std::min(p.y, q.y) - k, by1 = std::max(p.y, q.y) + k + 1;
+    if (bx0 < 0 || bx1 - bx0 > 2 * k + 2) {  // not a column step: the general way
+      AddBanded(bx0, by0, bx1, by1);
+      continue;
+    }
+    for (int b = bx0 / kBand; b <= (bx1 - 1) / kBand && b < kBands; ++b) {
+      const int cx0 = std::max(bx0, b * kBand), cx1 = std::min(bx1, (b + 1) * kBand);
+      if (y0[b] == INT32_MAX) {
+        y0[b] = by0, y1[b] = by1, x0[b] = cx0, x1[b] = cx1;
+      } else {
+        y0[b] = std::min(y0[b], by0), y1[b] = std::max(y1[b], by1);
+        x0[b] = std::min(x0[b], cx0), x1[b] = std::max(x1[b], cx1);
+      }
+    }
   }
+  for (int b = 0; b < kBands; ++b)
+    if (y0[b] != INT32_MAX) AddBanded(x0[b], y0[b], x1[b], y1[b]);
 }
 
 void SpDamage::AddAll(const SpDamage& o) {

@@ -32,8 +32,9 @@ struct SpDamage {
   void Clear();
   // One drawn box, listed; empty boxes are left out.
   void Add(int x, int y, int w, int h);
-  // Drawn boxes of the trace (level blocks), kept per band.
-  void AddBlocks(const SpRect* b, int nb);
+  // Level columns standing on base_y with these heights (column i at
+  // x0 + i), kept per band.
+  void AddColumns(const int16_t* heights, int ncols, int x0, int base_y);
   // A polyline of width 1 through pts, kept per band.
   void AddLine(const SpPoint* pts, int npts);
   // Everything o holds (the whole picture when o is whole).
