@@ -83,6 +83,12 @@ bool Scope_Area_Draw(ScopeArea** st, Display* dpy, Window win, Pixmap pix, int a
   ScopeArea* a = *st;
   const uint32_t g = group(p.bScreenMode);
   a->copied = false;
+  if (area == AREA_C && !pix_ours) {
+    // Another screen drew into the area's pixmap: what the scope left there
+    // (its picture, the saved areas under its markers) is gone.
+    a->drawn = false;
+    a->dmg_valid = false;
+  }
   if (area == AREA_B) {
     Ind_AreaB_SpAna_Nml_Display(a, pix, p);
     return true;
