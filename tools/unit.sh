@@ -177,11 +177,21 @@ cmd_start() {
 
 cmd_stop() {
   mkdir -p "$RUN"
+  local rc=0 ending=0
   if ! any_alive; then
+    if "$PROCDIR" "$DIR" exists; then
+      # Every program has ended (one was killed and the others noticed it)
+      # but the process directory is still there: the ending logo removes
+      # it when no controller is alive.
+      (cd "$DIR" && exec "$BIN/EndingRogo") >"$RUN/EndingRogo.out" 2>&1 || ending=$?
+      echo "$ending" >"$RUN/EndingRogo.rc"
+      echo "not running in $DIR; process directory left behind, removed (EndingRogo $ending)"
+      "$PROCDIR" "$DIR" exists && { echo "unit: the process directory is still there" >&2; return 1; }
+      return 0
+    fi
     echo "not running in $DIR"
     return 0
   fi
-  local rc=0 ending=0
   (cd "$DIR" && exec "$BIN/EndingRogo") >"$RUN/EndingRogo.out" 2>&1 || ending=$?
   echo "$ending" >"$RUN/EndingRogo.rc"
   local p deadline=$((SECONDS + STOP_TIMEOUT))

@@ -190,7 +190,7 @@ TEST_F(Unit, EndingLogoWithoutControllerRemovesTheDirectoryAtOnce) {
 // controller is gone, the opening logo is gone), the stop ends promptly,
 // nothing is left running and the process directory is removed.  One case
 // per program.
-class UnitKill : public Unit, public ::testing::WithParamInterface<const char*> {
+class UnitRun : public Unit {
  protected:
   pid_t RunPid(const std::string& name) {
     std::string pid = testutil::ReadFile(dir + "/run/" + name + ".pid");
@@ -198,6 +198,28 @@ class UnitKill : public Unit, public ::testing::WithParamInterface<const char*> 
   }
   bool Ended(const std::string& name) { return !testutil::ReadFile(dir + "/run/" + name + ".rc").empty(); }
 };
+class UnitKill : public UnitRun, public ::testing::WithParamInterface<const char*> {};
+
+// Every program of the unit ended (the controller was killed and the others
+// followed, or all were killed) before the stop: nothing is running, but the
+// process directory is still there and the stop removes it.
+TEST_F(UnitRun, StopAfterEveryProgramEndedRemovesTheDirectory) {
+  Init();
+  ASSERT_EQ(RunScript("start", 60000), 0) << testutil::ReadFile(dir + "/unit-start.out");
+  ASSERT_TRUE(WaitFor([&] { return TraceHas(dir, "st 3 ev 2 -> 3"); }, 60000))
+      << testutil::ReadFile(dir + "/SD_CtrlMain.sdlog");
+  for (const char* n : {"CtrlMain", "TimerHandler", "OpeningRogo"}) {
+    const pid_t p = RunPid(n);
+    if (p > 0) kill(p, SIGKILL);
+  }
+  for (const char* n : {"CtrlMain", "TimerHandler", "OpeningRogo"})
+    ASSERT_TRUE(WaitFor([&] { return RunPid(n) <= 0 || Ended(n); }, 10000)) << n;
+  ASSERT_TRUE(SegmentExists(key));
+  EXPECT_EQ(RunScript("stop", 60000), 0) << testutil::ReadFile(dir + "/unit-stop.out");
+  EXPECT_FALSE(SegmentExists(key)) << "the process directory is removed\n" << testutil::ReadFile(dir + "/unit-stop.out");
+  EXPECT_NE(testutil::ReadFile(dir + "/Errlog.txt").find("12-4d-000400-11"), std::string::npos)
+      << "EndingRogo: no live controller";
+}
 
 TEST_P(UnitKill, StopEndsEverythingAndRemovesTheDirectory) {
   const std::string victim = GetParam();
