@@ -88,7 +88,9 @@ __attribute__((weak)) void* IndMain(void*) {
     if (ev.ucEid == EV_STAT_REQ && ev.ucSid == TID_CTRL) {
       send_to(&s, WIN_SLOT_CTRL, EV_STAT_ANS, TID_CTRL, TID_IND);
     } else if (ev.ucEid == EV_TERM_REQ && ev.ucSid == TID_CTRL && !hang) {
-      send_to(&s, WIN_SLOT_TIMER, EV_TERM_REQ, TID_TIMER, TID_IND);
+      // Not to a window whose process is gone (its id may be another
+      // client's by now).
+      if (Task_Peer_State(s.dir, WIN_SLOT_TIMER) == PEER_ALIVE) send_to(&s, WIN_SLOT_TIMER, EV_TERM_REQ, TID_TIMER, TID_IND);
       send_to(&s, WIN_SLOT_CTRL, EV_TERM_ANS, TID_CTRL, TID_IND);
       break;
     }

@@ -70,7 +70,12 @@ int term_req(IndTask* t, int area) {
   return 0;
 }
 
+// Only to a timer service that is still running: once its process is gone
+// the X server may have given its window's id to another client (another
+// unit's timer service on the same display, say), which the request would
+// stop.
 int timer_term(IndTask* t) {
+  if (Task_Peer_State(t->shm, WIN_SLOT_TIMER) != PEER_ALIVE) return 0;
   const unsigned long w = peer(t, WIN_SLOT_TIMER);
   return w ? send_to(t, w, EV_TERM_REQ, TID_TIMER) : 0;
 }

@@ -3,6 +3,8 @@
 // (windows in process-directory slots 1, 3 and 5; radio frames through the
 // receive ring) and watches what IndMain and its drawing threads do.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <pthread.h>
@@ -323,6 +325,22 @@ TEST_F(IndMainHarness, StartSyncScreenshotAndStop) {
   bool timer_told = false;
   for (const auto& g : log_) timer_told |= g.win == timer_ && g.ev.ucEid == EV_TERM_REQ && g.ev.ucDid == TID_TIMER;
   EXPECT_TRUE(timer_told);
+}
+
+// The timer service's process ended without its slot being cleared (it was
+// killed): once a client disconnects the X server may give its ids to a new
+// client, so the stop must not send the termination request to that window
+// (here still the test's, standing for another unit's timer service).
+TEST_F(IndMainHarness, StopLeavesATimerServiceWhoseProcessIsGoneAlone) {
+  StartAndAnswerStatus();
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  shm_->win[WIN_SLOT_TIMER].pid = int32_t(child);  // a process that has ended
+  Stop();
+  for (const auto& g : log_)
+    EXPECT_FALSE(g.win == timer_ && g.ev.ucEid == EV_TERM_REQ) << "termination request to a gone timer service";
 }
 
 TEST_F(IndMainHarness, SuspendThenResynchroniseSendsVersionAndRedrawsEachAreaOnce) {
