@@ -39,6 +39,16 @@ unit_radiosim() {
   return 1
 }
 
+# Waits (up to 30 s) until the display manager's trace shows mode word $1
+# last, then lets the screen settle for $2 seconds (default none).
+unit_wait_mode() {
+  for _ in $(seq 300); do
+    grep -a '^MODE ' "$WD/SD_IndMain.sdlog" 2>/dev/null | tail -1 | grep -q "^MODE $1" && { sleep "${2:-0}"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
 unit_start() { bash "$ROOT/tools/unit.sh" start "$WD" >/dev/null; }
 unit_stop() { bash "$ROOT/tools/unit.sh" stop "$WD" >/dev/null; }
 

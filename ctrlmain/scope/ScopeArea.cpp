@@ -83,12 +83,7 @@ bool Scope_Area_Draw(ScopeArea** st, Display* dpy, Window win, Pixmap pix, int a
   ScopeArea* a = *st;
   const uint32_t g = group(p.bScreenMode);
   a->copied = false;
-  if (area == AREA_C && !pix_ours) {
-    // Another screen drew into the area's pixmap: what the scope left there
-    // (its picture, the saved areas under its markers) is gone.
-    a->drawn = false;
-    a->dmg_valid = false;
-  }
+  if (area == AREA_C && !pix_ours) Scope_Area_Forget(a);
   if (area == AREA_B) {
     Ind_AreaB_SpAna_Nml_Display(a, pix, p);
     return true;
@@ -107,7 +102,11 @@ bool Scope_Area_Draw(ScopeArea** st, Display* dpy, Window win, Pixmap pix, int a
 }
 
 void Scope_Area_Forget(ScopeArea* a) {
-  if (a) a->dmg_valid = false;
+  if (!a) return;
+  // What the scope left in the pixmap (its picture, the saved areas under
+  // its markers) is gone: the next picture is drawn whole.
+  a->drawn = false;
+  a->dmg_valid = false;
 }
 
 void Scope_Area_Shown(ScopeArea* a, Display* dpy) {

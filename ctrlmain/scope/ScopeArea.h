@@ -21,7 +21,7 @@ constexpr uint8_t SCOPE_EV_EXPOSE = 12;
 bool Scope_Area_Draw(ScopeArea** st, Display* dpy, Window win, Pixmap pix, int area, const IndPicture& p,
                      uint8_t eid, bool pix_ours);
 // The area's pixmap no longer holds the scope's last picture (something else
-// was drawn into it).
+// was drawn into it): the next picture is drawn whole.
 void Scope_Area_Forget(ScopeArea* st);
 // After the area's picture reached the window (statistics for the benchmark).
 void Scope_Area_Shown(ScopeArea* st, Display* dpy);

@@ -221,14 +221,11 @@ void ScopeRes_Background(ScopeArea* a, Drawable d, int img, const SpDamage* last
 
 void ScopeRes_CopyDamaged(ScopeArea* a, Drawable src, Drawable dst, int w, int h, int dx, int dy, const SpDamage* d1,
                           const SpDamage* d2) {
-  if (!d1 || d1->all || (d2 && d2->all)) {
-    XCopyArea(a->dpy, src, dst, a->gc, 0, 0, unsigned(w), unsigned(h), dx, dy);
-    return;
-  }
   // The last picture's boxes and the new one's, each band once.
-  SpDamage both = *d1;
-  if (d2) both.AddAll(*d2);
-  if (both.all) {
+  SpDamage both;
+  if (d1) both = *d1;
+  if (d1 && d2) both.AddAll(*d2);
+  if (!d1 || both.all) {
     XCopyArea(a->dpy, src, dst, a->gc, 0, 0, unsigned(w), unsigned(h), dx, dy);
     return;
   }

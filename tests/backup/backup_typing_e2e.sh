@@ -27,14 +27,7 @@ fail() {
   [ -n "${BK_DEBUG:-}" ] && { tail -20 "$LOG"; cat "$WD/radiosim.out"; grep -a "" "$WD/SD_IndMain.sdlog" | tail -40; ls -R "$WD/card"; }
   exit 1
 }
-# Waits until the display manager's trace shows mode word $1 last.
-wait_mode() {
-  for _ in $(seq 300); do
-    grep -a '^MODE ' "$WD/SD_IndMain.sdlog" 2>/dev/null | tail -1 | grep -q "^MODE $1" && { sleep 0.7; return 0; }
-    sleep 0.1
-  done
-  fail "mode $1 not reached"
-}
+wait_mode() { unit_wait_mode "$1" 0.7 || fail "mode $1 not reached"; }
 wait_log() {
   for _ in $(seq 300); do grep -q "$1" "$LOG" 2>/dev/null && return 0; sleep 0.1; done
   fail "no '$1' in the radio's log"

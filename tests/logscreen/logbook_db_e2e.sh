@@ -22,13 +22,7 @@ XK="$BUILD/tools/xkeys/xkeys"
 SHOTS=$(mktemp -d)
 
 fail() { echo "FAIL: $*"; exit 1; }
-wait_mode() {
-  for _ in $(seq 300); do
-    grep -a '^MODE ' "$WD/SD_IndMain.sdlog" 2>/dev/null | tail -1 | grep -q "^MODE $1" && { sleep 0.7; return 0; }
-    sleep 0.1
-  done
-  fail "mode $1 not reached"
-}
+wait_mode() { unit_wait_mode "$1" 0.7 || fail "mode $1 not reached"; }
 keys() { "$XK" --delay 40 "$@"; sleep 0.3; }
 go() { : >"$WD/go.$1"; }
 # Area B (800 x 96 at y 96) once two captures 0.25 s apart agree; the map

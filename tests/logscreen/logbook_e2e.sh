@@ -20,14 +20,7 @@ unit_own_x
 XK="$BUILD/tools/xkeys/xkeys"
 
 fail() { echo "FAIL: $*"; exit 1; }
-# Waits until the display manager's trace shows mode word $1 last.
-wait_mode() {
-  for _ in $(seq 300); do
-    grep -a '^MODE ' "$WD/SD_IndMain.sdlog" 2>/dev/null | tail -1 | grep -q "^MODE $1" && { sleep 0.7; return 0; }
-    sleep 0.1
-  done
-  fail "mode $1 not reached"
-}
+wait_mode() { unit_wait_mode "$1" 0.7 || fail "mode $1 not reached"; }
 ini() { find "$WD" -name LogBookInit.ini | head -1; }
 ini_count() { od -An -tu4 -j21 -N4 "$(ini)" | tr -d ' '; }
 calls() { grep -ao "$1" "$2" | wc -l; }

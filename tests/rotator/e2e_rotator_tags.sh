@@ -22,14 +22,7 @@ wait_tag() {
   echo "memory $1: tag '$(tag "$1")', expected '$2'"
   return 1
 }
-wait_mode() {
-  for _ in $(seq 300); do
-    grep -a '^MODE ' "$WD/SD_IndMain.sdlog" 2>/dev/null | tail -1 | grep -q "^MODE $1" && return 0
-    sleep 0.1
-  done
-  echo "mode $1 not reached"
-  return 1
-}
+wait_mode() { unit_wait_mode "$1" || { echo "mode $1 not reached"; return 1; }; }
 
 unit_new e2e-rotator-tags
 trap 'unit_cleanup; stop_x' EXIT

@@ -12,14 +12,7 @@ unit_new demo-logbook
 unit_radiosim "$ROOT/tools/radiosim/scenarios/logbook.txt"
 unit_start
 
-wait_mode() {
-  for _ in $(seq 300); do
-    grep -a '^MODE ' "$WD/SD_IndMain.sdlog" 2>/dev/null | tail -1 | grep -q "^MODE $1" && { sleep 0.8; return 0; }
-    sleep 0.1
-  done
-  echo "mode $1 not reached"
-  return 1
-}
+wait_mode() { unit_wait_mode "$1" 0.8 || { echo "mode $1 not reached"; return 1; }; }
 keys() { "$XK" --delay 40 "$@"; sleep 0.6; }
 go() { : >"$WD/go.$1"; }
 
