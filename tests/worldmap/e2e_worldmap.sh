@@ -21,6 +21,12 @@ unit_new e2e-worldmap
 unit_radiosim "$ROOT/tools/radiosim/scenarios/worldmap.txt"
 unit_start
 mkdir -p "$ART"
+# Grey-level spread of Area C (y 192..447) in a root window picture.
+area_c_spread() {
+  local y0
+  y0=$([ "$(convert "$1" -format %h info:)" = 480 ] && echo 0 || echo 10)
+  convert "$1" -crop 792x250+3+$((192 + y0)) -colorspace gray -format "%[fx:int(255*(maxima-minima))]" info:
+}
 want=(025900 025900 025901 025909 025900 025906 02590A 025900
       025902 025903 025904 025905 025909 025900 025907 025900 025908 025908 025900)   # sub-screen (mode word masked)
 lines=(2 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 17 18)
@@ -37,7 +43,13 @@ for i in "${!want[@]}"; do
   esac
   sleep 0.8
   if [ "$i" = 0 ]; then
-    xwd -silent -root | convert xwd:- "$ART/e2e_worldmap.png"
+    # The shading of a whole map can take a few seconds on a loaded machine
+    # (or under a sanitizer): wait for it instead of taking the first picture.
+    for _ in $(seq 60); do
+      xwd -silent -root | convert xwd:- "$ART/e2e_worldmap.png"
+      [ "$(area_c_spread "$ART/e2e_worldmap.png")" -gt 150 ] && break
+      sleep 0.5
+    done
   fi
   : >"$WD/go.$(printf %02d "$i")"
 done
@@ -46,8 +58,7 @@ SIM=
 unit_stop
 # Area C (y 192..447): the shaded map has both lit and dark pixels; Area B
 # (y 96..191) carries the clocks' text.
-y0=$([ "$(convert "$ART/e2e_worldmap.png" -format %h info:)" = 480 ] && echo 0 || echo 10)
-spread=$(convert "$ART/e2e_worldmap.png" -crop 792x250+3+$((192 + y0)) -colorspace gray -format "%[fx:int(255*(maxima-minima))]" info:)
+spread=$(area_c_spread "$ART/e2e_worldmap.png")
 [ "$spread" -gt 150 ] || { echo "Area C looks flat (spread $spread)"; exit 1; }
 if grep -aq "WORLDMAP_SUNLIGHT" "$WD"/*.log "$WD"/Errlog* 2>/dev/null; then echo "map error logged"; exit 1; fi
 # the city chosen with the keys is kept in the settings
