@@ -59,8 +59,11 @@ void BM_TraceAndDraw(benchmark::State& state) {
   IndMain_Fonts_Load(dpy);
   XSetWindowAttributes wa{};
   wa.override_redirect = True;
+  // Backing store as the unit's full-screen window has it (which the X
+  // server keeps by compositing the window's own picture onto the screen).
+  wa.backing_store = Always;
   Window win = XCreateWindow(dpy, DefaultRootWindow(dpy), 0, 0, 800, 256, 0, CopyFromParent, InputOutput,
-                             CopyFromParent, CWOverrideRedirect, &wa);
+                             CopyFromParent, CWOverrideRedirect | CWBackingStore, &wa);
   XMapRaised(dpy, win);
   Pixmap pix = XCreatePixmap(dpy, win, 800, 256, unsigned(DefaultDepth(dpy, DefaultScreen(dpy))));
   GC gc = XCreateGC(dpy, win, 0, nullptr);

@@ -156,8 +156,8 @@ void Ind_AreaBC_SpAna_Dual_Display(ScopeArea* a, Pixmap pix, const IndPicture& p
       draw_half(a, p, t, focus);
     }
     const SpDamage* d1 = again ? &last : nullptr;
-    ScopeRes_CopyDamaged(a, a->half[t], a->win, kHalfW, kHalfH, 0, kHalfY[t], d1, &a->dual_dmg[t]);
-    ScopeRes_CopyDamaged(a, a->half[t], pix, kHalfW, kHalfH, -3, kHalfY[t], d1, &a->dual_dmg[t]);
+    ScopeRes_CopyDamaged(a, a->half[t], a->win, CopyTo::Window, kHalfW, kHalfH, 0, kHalfY[t], d1, &a->dual_dmg[t]);
+    ScopeRes_CopyDamaged(a, a->half[t], pix, CopyTo::Pixmap, kHalfW, kHalfH, -3, kHalfY[t], d1, &a->dual_dmg[t]);
   }
   if (same) ++a->marker_only;
   else ++a->full;

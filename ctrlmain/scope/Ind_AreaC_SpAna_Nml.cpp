@@ -92,7 +92,7 @@ void single_wave(ScopeArea* a, Pixmap pix, const IndPicture& p, int t, bool agai
   a->rec = nullptr;
   a->dmg_valid = true;
   if (again) {
-    ScopeRes_CopyDamaged(a, pix, a->win, kPicW, kPicH, kWinX, 0, &last, &a->dmg);
+    ScopeRes_CopyDamaged(a, pix, a->win, CopyTo::Window, kPicW, kPicH, kWinX, 0, &last, &a->dmg);
     a->copied = true;
   }
 }

@@ -216,11 +216,11 @@ void ScopeRes_Background(ScopeArea* a, Drawable d, int img, const SpDamage* last
     ScopeRes_Put(a, d, img, 0, 0);
     return;
   }
-  ScopeRes_CopyDamaged(a, a->img[img].pix, d, a->img[img].w, a->img[img].h, 0, 0, last, nullptr);
+  ScopeRes_CopyDamaged(a, a->img[img].pix, d, CopyTo::Pixmap, a->img[img].w, a->img[img].h, 0, 0, last, nullptr);
 }
 
-void ScopeRes_CopyDamaged(ScopeArea* a, Drawable src, Drawable dst, int w, int h, int dx, int dy, const SpDamage* d1,
-                          const SpDamage* d2) {
+void ScopeRes_CopyDamaged(ScopeArea* a, Drawable src, Drawable dst, CopyTo to, int w, int h, int dx, int dy,
+                          const SpDamage* d1, const SpDamage* d2) {
   // The last picture's boxes and the new one's, each band once.
   SpDamage both;
   if (d1) both = *d1;
@@ -234,6 +234,15 @@ void ScopeRes_CopyDamaged(ScopeArea* a, Drawable src, Drawable dst, int w, int h
   const int n = both.Rects(sr);
   for (int i = 0; i < n; ++i) r[i] = {sr[i].x, sr[i].y, sr[i].w, sr[i].h};
   if (n == 0) return;
+  if (to == CopyTo::Window) {
+    for (int i = 0; i < n; ++i) {
+      // Within the picture (the boxes may reach past its edges).
+      const int x0 = std::max(0, int(r[i].x)), y0 = std::max(0, int(r[i].y));
+      const int x1 = std::min(w, r[i].x + int(r[i].width)), y1 = std::min(h, r[i].y + int(r[i].height));
+      if (x0 < x1 && y0 < y1) XCopyArea(a->dpy, src, dst, a->gc, x0, y0, unsigned(x1 - x0), unsigned(y1 - y0), dx + x0, dy + y0);
+    }
+    return;
+  }
   // The clip is in the destination's coordinates: the rectangles are the
   // source's, so its origin is the copy's offset.
   XSetClipRectangles(a->dpy, a->gc_clip, dx, dy, r, n, Unsorted);

@@ -97,8 +97,13 @@ void ScopeRes_SetFont(ScopeArea* a, GC gc, int font);
 void ScopeRes_Background(ScopeArea* a, Drawable d, int img, const SpDamage* last);
 // Copies a w x h picture from src to dst at (dx, dy): all of it when d1 is
 // null or either damage is whole, else only the rectangles of d1 and d2.
-void ScopeRes_CopyDamaged(ScopeArea* a, Drawable src, Drawable dst, int w, int h, int dx, int dy, const SpDamage* d1,
-                          const SpDamage* d2);
+// To a window the rectangles go as copies of their own: the X server keeps
+// what a window shows (backing store, compositing) by the box each drawing
+// request covers, and one clipped copy would count as the clip's whole
+// bounding box.
+enum class CopyTo { Pixmap, Window };
+void ScopeRes_CopyDamaged(ScopeArea* a, Drawable src, Drawable dst, CopyTo to, int w, int h, int dx, int dy,
+                          const SpDamage* d1, const SpDamage* d2);
 // Records a box drawn outside the helpers (lines, columns) while a->rec is set.
 inline void ScopeRes_Drawn(ScopeArea* a, int x, int y, int w, int h) {
   if (a->rec) a->rec->Add(x, y, w, h);
