@@ -21,7 +21,12 @@ void draw_half(ScopeArea* a, const IndPicture& p, int t, int focus) {
   const SpAnaGeom& g = stSpAnaDispBaseInfo[2 + t];
   const DataTbl_SpAna& d = p.dat.stDatTbl_DistancBand[t].stSpAnaScanDat;
   const Pixmap h = a->half[t];
-  ScopeRes_Background(a, h, IMG_BG_DUAL, a->dual_dmg_valid[t] ? &a->dual_dmg[t] : nullptr);
+  int16_t hgt[SCOPE_POINTS];
+  SpAna_LevelHeights(g, d.ucLevel, SCOPE_POINTS, hgt);
+  // What the new level columns cover needs no background first.
+  SpDamage last = a->dual_dmg[t];
+  last.CutUnder(hgt, SCOPE_POINTS, g.siBaseX, g.siBaseY);
+  ScopeRes_Background(a, h, IMG_BG_DUAL, a->dual_dmg_valid[t] ? &last : nullptr);
   a->dual_dmg[t].Clear();
   a->rec = &a->dual_dmg[t];
   const SpScale sc = SpAna_Scale(s, t, true);
@@ -51,8 +56,6 @@ void draw_half(ScopeArea* a, const IndPicture& p, int t, int focus) {
   if (s.ucDispType[t] == DISP_PEAK) line(d.ucPeakLevel);
   SpRect sr[SCOPE_POINTS];
   XRectangle r[SCOPE_POINTS];
-  int16_t hgt[SCOPE_POINTS];
-  SpAna_LevelHeights(g, d.ucLevel, SCOPE_POINTS, hgt);
   const int m = SpAna_HeightBlocks(hgt, SCOPE_POINTS, g.siBaseX, g.siBaseY, sr);
   for (int i = 0; i < m; ++i) r[i] = {sr[i].x, sr[i].y, sr[i].w, sr[i].h};
   if (m) XFillRectangles(a->dpy, h, a->gc_fill, r, m);

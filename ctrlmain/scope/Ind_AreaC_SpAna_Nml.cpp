@@ -36,12 +36,10 @@ void draw_scale(ScopeArea* a, Pixmap pix, const SpScale& sc) {
   }
 }
 
-void draw_levels(ScopeArea* a, Pixmap pix, const SpAnaGeom& g, const uint8_t* lv, int n, int x0) {
+void draw_levels(ScopeArea* a, Pixmap pix, const SpAnaGeom& g, const int16_t* hgt, int n, int x0) {
   XRectangle r[SCOPE_POINTS];
   SpRect sr[SCOPE_POINTS];
-  int16_t hgt[SCOPE_POINTS];
   n = std::clamp(n, 0, SCOPE_POINTS);
-  SpAna_LevelHeights(g, lv, n, hgt);
   const int m = SpAna_HeightBlocks(hgt, n, x0, g.siBaseY, sr);
   for (int i = 0; i < m; ++i) r[i] = {sr[i].x, sr[i].y, sr[i].w, sr[i].h};
   if (m) XFillRectangles(a->dpy, pix, a->gc_fill, r, m);
@@ -72,15 +70,22 @@ void single_wave(ScopeArea* a, Pixmap pix, const IndPicture& p, int t, bool agai
   const SpAnaGeom& g = stSpAnaDispBaseInfo[t];
   const DataTbl_SpAna& d = p.dat.stDatTbl_DistancBand[t].stSpAnaScanDat;
   again = again && a->dmg_valid;
+  int16_t hgt[SCOPE_POINTS];
+  SpAna_LevelHeights(g, d.ucLevel, SCOPE_POINTS, hgt);
+  // What the new level columns cover needs no background first; it is
+  // copied to the window as part of the new picture's bands.
   SpDamage last;
-  if (again) last = a->dmg;
+  if (again) {
+    last = a->dmg;
+    last.CutUnder(hgt, SCOPE_POINTS, g.siBaseX, g.siBaseY);
+  }
   ScopeRes_Background(a, pix, IMG_BG_NML, again ? &last : nullptr);
   a->dmg.Clear();
   a->rec = &a->dmg;
   draw_scale(a, pix, SpAna_Scale(s, t, false));
   draw_qmb(a, pix, g, s, t);
   if (s.ucDispType[t] == DISP_PEAK) draw_line(a, pix, g, d.ucPeakLevel);
-  draw_levels(a, pix, g, d.ucLevel, SCOPE_POINTS, g.siBaseX);
+  draw_levels(a, pix, g, hgt, SCOPE_POINTS, g.siBaseX);
   if (s.ucDispType[t] == DISP_AVERAGE) draw_line(a, pix, g, d.ucAverageLevel);
   if (s.ucSpanaFixFlag == 1) {
     const SpInfo in = SpAna_FixInfo(s.ucFixModeArrowFlag[t], false);
@@ -108,7 +113,9 @@ void window_wave(ScopeArea* a, Pixmap pix, const IndPicture& p, int t, const SpW
   draw_scale(a, pix, SpAna_Scale(centre, t, false));
   if (w.n) {
     const uint8_t* lv = p.dat.stDatTbl_DistancBand[t].stSpAnaScanDat.ucLevel;
-    draw_levels(a, pix, g, lv + w.first, w.n, w.x);
+    int16_t hgt[SCOPE_POINTS];
+    SpAna_LevelHeights(g, lv + w.first, std::clamp(w.n, 0, SCOPE_POINTS), hgt);
+    draw_levels(a, pix, g, hgt, w.n, w.x);
     ScopeRes_Put(a, pix, t ? IMG_LINE_B : IMG_LINE_A, 396, 11);
     XDrawRectangle(a->dpy, pix, a->gc_rect, w.x, 11, unsigned(w.n), 240);
   }

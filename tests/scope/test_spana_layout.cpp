@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <algorithm>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "ctrlmain/scope/core/SpAnaLayout.h"
 #include "ctrlmain/scope/core/SpAnaStatus.h"
+#include "ctrlmain/scope/core/SpDamage.h"
 
 namespace {
 
@@ -79,6 +82,69 @@ TEST(SpAnaLayout, LevelBlocksCoverTheColumnsExactly) {
         }
         EXPECT_TRUE(want == got) << c.name << " geometry " << geo << " n " << n;
       }
+    }
+  }
+}
+
+// Before a new picture, the last picture's trace boxes are cut where the new
+// level columns will cover them: every pixel of the old boxes must still be
+// in a box or under the new columns (else a stale pixel would stay), and the
+// cut must save something on a noisy trace.
+TEST(SpDamage, CutUnderKeepsEveryPixelTheNewColumnsDoNotCover) {
+  uint32_t rnd = 11;
+  auto noise = [&](int lo, int span) {
+    rnd = rnd * 1103515245u + 12345u;
+    return uint8_t(lo + int((rnd >> 16) % unsigned(span)));
+  };
+  const struct {
+    const char* name;
+    std::function<uint8_t(int)> last, next;
+  } cases[] = {
+      {"noise over noise", [&](int) { return noise(8, 5); }, [&](int) { return noise(8, 5); }},
+      {"peak gone", [](int i) { return uint8_t(i > 300 && i < 320 ? 70 : 8); }, [](int) { return uint8_t(8); }},
+      {"peak comes", [](int) { return uint8_t(8); }, [](int i) { return uint8_t(i > 300 && i < 320 ? 70 : 8); }},
+      // Sharp valleys at nothing: the line's joins reach below the base.
+      {"valleys below the base", [](int i) { return uint8_t(i % 2 ? 80 : 0); }, [](int) { return uint8_t(40); }},
+      {"nothing after anything", [&](int) { return noise(0, 81); }, [](int) { return uint8_t(0); }},
+      {"anything after anything", [&](int) { return noise(0, 81); }, [&](int) { return noise(0, 81); }},
+  };
+  const SpAnaGeom& g = stSpAnaDispBaseInfo[0];
+  for (const auto& c : cases) {
+    uint8_t last[SCOPE_POINTS], next[SCOPE_POINTS];
+    for (int i = 0; i < SCOPE_POINTS; ++i) last[i] = c.last(i), next[i] = c.next(i);
+    SpDamage d;
+    int16_t h[SCOPE_POINTS];
+    SpAna_LevelHeights(g, last, SCOPE_POINTS, h);
+    d.AddColumns(h, SCOPE_POINTS, g.siBaseX, g.siBaseY);
+    SpPoint line[SPANA_LINE_POINTS];
+    SpAna_Polyline(g, last, line);
+    d.AddLine(line, SPANA_LINE_POINTS);
+    d.Add(100, 5, 40, 20);  // a text: never cut
+    SpDamage cut = d;
+    SpAna_LevelHeights(g, next, SCOPE_POINTS, h);
+    cut.CutUnder(h, SCOPE_POINTS, g.siBaseX, g.siBaseY);
+    constexpr int W = 1024, H = 300;
+    std::vector<char> before(W * H, 0), after(W * H, 0);
+    auto paint = [&](const SpDamage& dd, std::vector<char>& m) {
+      SpRect r[SpDamage::kMaxRects];
+      const int n = dd.Rects(r);
+      for (int i = 0; i < n; ++i)
+        for (int y = std::max(0, int(r[i].y)); y < std::min(H, r[i].y + int(r[i].h)); ++y)
+          for (int x = std::max(0, int(r[i].x)); x < std::min(W, r[i].x + int(r[i].w)); ++x) m[size_t(y * W + x)] = 1;
+    };
+    paint(d, before);
+    paint(cut, after);
+    long lost = 0, saved = 0;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        if (!before[size_t(y * W + x)] || after[size_t(y * W + x)]) continue;
+        const int i = x - g.siBaseX;
+        const bool covered = i >= 0 && i < SCOPE_POINTS && h[i] > 0 && y >= g.siBaseY - h[i] && y < g.siBaseY;
+        ++(covered ? saved : lost);
+      }
+    EXPECT_EQ(lost, 0) << c.name;
+    if (std::string(c.name) == "noise over noise") {
+      EXPECT_GT(saved, 5000) << c.name;
     }
   }
 }

@@ -83,6 +83,21 @@ void SpDamage::AddLine(const SpPoint* pts, int npts) {
     if (y0[b] != INT32_MAX) AddBanded(x0[b], y0[b], x1[b], y1[b]);
 }
 
+void SpDamage::CutUnder(const int16_t* heights, int ncols, int x0, int base_y) {
+  for (Band& b : band) {
+    if (!b.used || b.y1 > base_y) continue;
+    // The lowest row of the band some column still needs.
+    int end = b.y0;
+    for (int x = b.x0; x < b.x1 && end < b.y1; ++x) {
+      const int i = x - x0;
+      const int cover = (i >= 0 && i < ncols && heights[i] > 0) ? base_y - heights[i] : b.y1;
+      end = std::max(end, std::min(b.y1, cover));
+    }
+    if (end <= b.y0) b.used = false;
+    else b.y1 = end;
+  }
+}
+
 void SpDamage::AddAll(const SpDamage& o) {
   if (o.all) all = true;
   for (int i = 0; i < o.n && !all; ++i) Add(o.r[i].x, o.r[i].y, o.r[i].w, o.r[i].h);

@@ -37,6 +37,12 @@ struct SpDamage {
   void AddColumns(const int16_t* heights, int ncols, int x0, int base_y);
   // A polyline of width 1 through pts, kept per band.
   void AddLine(const SpPoint* pts, int npts);
+  // Before a new picture whose level columns (heights, column i at x0 + i,
+  // standing on base_y) are drawn over this one: the trace bands no longer
+  // reach down into what those columns will cover, since the columns' fill
+  // is opaque and replaces whatever lies under it.  Bands the line took
+  // below base_y keep their boxes.
+  void CutUnder(const int16_t* heights, int ncols, int x0, int base_y);
   // Everything o holds (the whole picture when o is whole).
   void AddAll(const SpDamage& o);
   // The listed boxes and the bands' boxes into out[kMaxRects]; their count.
