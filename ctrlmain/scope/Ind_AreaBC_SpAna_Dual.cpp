@@ -59,7 +59,7 @@ void draw_half(ScopeArea* a, const IndPicture& p, int t, int focus) {
   const int m = SpAna_HeightBlocks(hgt, SCOPE_POINTS, g.siBaseX, g.siBaseY, sr);
   for (int i = 0; i < m; ++i) r[i] = {sr[i].x, sr[i].y, sr[i].w, sr[i].h};
   if (m) XFillRectangles(a->dpy, h, a->gc_fill, r, m);
-  a->rec->AddColumns(hgt, SCOPE_POINTS, g.siBaseX, g.siBaseY);
+  a->rec->AddColumns(hgt, SCOPE_POINTS, g.siBaseX, g.siBaseY, a->fill_key);
   if (s.ucDispType[t] == DISP_AVERAGE) line(d.ucAverageLevel);
   if (s.ucSpanaFixFlag == 1) {
     const SpInfo in = SpAna_FixInfo(s.ucFixModeArrowFlag[t], true);
@@ -131,6 +131,8 @@ void Ind_AreaBC_SpAna_Dual_Display(ScopeArea* a, Pixmap pix, const IndPicture& p
   if (!SpAna_ColourSet(set) || !a->half[0]) return;
   XSetForeground(a->dpy, a->gc_line, a->px_line[set]);
   XSetTile(a->dpy, a->gc_fill, a->img[IMG_LEVEL_A + set].pix);
+  // The dual view leaves the tile's origin as it finds it: a key of its own.
+  a->fill_key = 16 + set;
   const int focus = int((p.bScreenMode >> 8) & 1);
   const bool same = a->dual_drawn && eid != SCOPE_EV_EXPOSE && a->dual_focus == focus &&
                     a->last_colour == set && SpAna_MarkersOnly(a->dual_last, p.scope, true);

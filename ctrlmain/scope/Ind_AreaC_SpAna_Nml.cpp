@@ -19,6 +19,7 @@ void set_colours(ScopeArea* a, int set) {
   XSetForeground(a->dpy, a->gc_line, a->px_line[set]);
   XSetTile(a->dpy, a->gc_fill, a->img[IMG_LEVEL_A + set].pix);
   XSetTSOrigin(a->dpy, a->gc_fill, 0, 11);
+  a->fill_key = 1 + set;
 }
 
 constexpr int kWinX = 3, kPicW = 793, kPicH = 256;  // the picture in Area C's window
@@ -43,7 +44,7 @@ void draw_levels(ScopeArea* a, Pixmap pix, const SpAnaGeom& g, const int16_t* hg
   const int m = SpAna_HeightBlocks(hgt, n, x0, g.siBaseY, sr);
   for (int i = 0; i < m; ++i) r[i] = {sr[i].x, sr[i].y, sr[i].w, sr[i].h};
   if (m) XFillRectangles(a->dpy, pix, a->gc_fill, r, m);
-  if (a->rec) a->rec->AddColumns(hgt, n, x0, g.siBaseY);
+  if (a->rec) a->rec->AddColumns(hgt, n, x0, g.siBaseY, a->fill_key);
 }
 
 void draw_line(ScopeArea* a, Pixmap pix, const SpAnaGeom& g, const uint8_t* lv) {

@@ -223,8 +223,8 @@ void ScopeRes_CopyDamaged(ScopeArea* a, Drawable src, Drawable dst, CopyTo to, i
                           const SpDamage* d1, const SpDamage* d2) {
   // The last picture's boxes and the new one's, each band once.
   SpDamage both;
-  if (d1) both = *d1;
-  if (d1 && d2) both.AddAll(*d2);
+  if (d1 && d2) both = SpDamage::Changed(*d1, *d2);
+  else if (d1) both = *d1;
   if (!d1 || both.all) {
     XCopyArea(a->dpy, src, dst, a->gc, 0, 0, unsigned(w), unsigned(h), dx, dy);
     return;

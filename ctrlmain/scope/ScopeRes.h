@@ -59,6 +59,7 @@ struct ScopeArea {
   // Where the single-screen picture in the area pixmap differs from its
   // background image; valid while the pixmap holds that picture.
   SpDamage dmg;
+  int fill_key = 0;  // the fill gc_fill draws level columns with (view and colour set)
   bool dmg_valid = false;
   bool copied = false;  // this draw copied its picture to the window itself
   // Dual screen.

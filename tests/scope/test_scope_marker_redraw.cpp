@@ -167,7 +167,7 @@ class TraceRedraw : public MarkerRedraw {
     const uint8_t moved[4] = {0x14, 0x09, 0x50, 0x00};
     memcpy(p.dat.stDatTbl_DistancBand[1].ucVfo, moved, 4);
     fill(5);
-    p.dec.ucColorMode = 3;
+    p.dec.ucColorMode = 4;  // level columns of another colour (set 3's are set 1's)
     for (int t = 0; t < 2; ++t) p.scope.ucDispType[t] = DISP_AVERAGE;
     fill(1);
     fill(3);

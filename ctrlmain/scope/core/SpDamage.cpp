@@ -6,6 +6,7 @@
 void SpDamage::Clear() {
   n = 0;
   all = false;
+  solid_ok = false;
   for (Band& b : band) b.used = false;
 }
 
@@ -37,7 +38,15 @@ void SpDamage::AddBanded(int x, int y, int xe, int ye) {
   }
 }
 
-void SpDamage::AddColumns(const int16_t* heights, int ncols, int x0, int base_y) {
+void SpDamage::AddColumns(const int16_t* heights, int ncols, int x0, int base_y, int fill_key) {
+  solid_ok = fill_key != 0;
+  if (solid_ok) {
+    solid_key = fill_key;
+    solid_base = base_y;
+    for (int16_t& v : solid) v = int16_t(std::clamp(base_y, -4096, 4096));
+    for (int i = 0; i < ncols; ++i)
+      if (heights[i] > 0 && x0 + i >= 0 && x0 + i < kCols) solid[x0 + i] = int16_t(std::clamp(base_y - heights[i], -4096, 4096));
+  }
   // Per band: the highest top and the first and last column with a level.
   int top[kBands], first[kBands], last[kBands];
   for (int k = 0; k < kBands; ++k) top[k] = INT32_MAX;
@@ -65,6 +74,9 @@ void SpDamage::AddLine(const SpPoint* pts, int npts) {
     const SpPoint& q = pts[i + 1 < npts ? i + 1 : i];
     const int bx0 = std::min(p.x, q.x) - k, bx1 = std::max(p.x, q.x) + k + 1;
     const int by0 = std::min(p.y, q.y) - k, by1 = std::max(p.y, q.y) + k + 1;
+    if (solid_ok)  // the line lies over the fill: solid only below its box
+      for (int x = std::max(bx0, 0); x < std::min(bx1, kCols); ++x)
+        solid[x] = int16_t(std::clamp(std::max(int(solid[x]), by1), -4096, 4096));
     if (bx0 < 0 || bx1 - bx0 > 2 * k + 2) {  // not a column step: the general way
       AddBanded(bx0, by0, bx1, by1);
       continue;
@@ -103,6 +115,24 @@ void SpDamage::AddAll(const SpDamage& o) {
   for (int i = 0; i < o.n && !all; ++i) Add(o.r[i].x, o.r[i].y, o.r[i].w, o.r[i].h);
   for (const Band& b : o.band)
     if (b.used) AddBanded(b.x0, b.y0, b.x1, b.y1);
+}
+
+SpDamage SpDamage::Changed(const SpDamage& last, const SpDamage& next) {
+  SpDamage u = last;
+  u.AddAll(next);
+  u.solid_ok = false;
+  if (u.all || !last.solid_ok || !next.solid_ok || last.solid_key != next.solid_key ||
+      last.solid_base != next.solid_base)
+    return u;
+  for (Band& b : u.band) {
+    if (!b.used || b.y1 > last.solid_base) continue;
+    int end = b.y0;
+    for (int x = b.x0; x < b.x1 && end < b.y1; ++x)
+      end = std::max(end, std::min(b.y1, int(std::max(last.solid[x], next.solid[x]))));
+    if (end <= b.y0) b.used = false;
+    else b.y1 = end;
+  }
+  return u;
 }
 
 int SpDamage::Rects(SpRect* out) const {

@@ -28,13 +28,22 @@ struct SpDamage {
     int x0, y0, x1, y1;  // [x0, x1) x [y0, y1)
     bool used;
   } band[kBands]{};
+  // Per column, the row from which down to solid_base the picture shows
+  // only level fill (solid_base: none); kept from the level columns on, so
+  // a line drawn before them (which they cover) does not count.
+  static constexpr int kCols = kBands * kBand;
+  int16_t solid[kCols];
+  bool solid_ok = false;
+  int solid_key = 0, solid_base = 0;
 
   void Clear();
   // One drawn box, listed; empty boxes are left out.
   void Add(int x, int y, int w, int h);
   // Level columns standing on base_y with these heights (column i at
-  // x0 + i), kept per band.
-  void AddColumns(const int16_t* heights, int ncols, int x0, int base_y);
+  // x0 + i), kept per band.  fill_key names the fill they were drawn with
+  // (0: unknown); below a column's top and the line drawn after it, two
+  // pictures with the same fill show the same pixels.
+  void AddColumns(const int16_t* heights, int ncols, int x0, int base_y, int fill_key = 0);
   // A polyline of width 1 through pts, kept per band.
   void AddLine(const SpPoint* pts, int npts);
   // Before a new picture whose level columns (heights, column i at x0 + i,
@@ -45,6 +54,9 @@ struct SpDamage {
   void CutUnder(const int16_t* heights, int ncols, int x0, int base_y);
   // Everything o holds (the whole picture when o is whole).
   void AddAll(const SpDamage& o);
+  // Where two pictures drawn over the same background may differ: the boxes
+  // of both, less the rows where both show only level fill of the same kind.
+  static SpDamage Changed(const SpDamage& last, const SpDamage& next);
   // The listed boxes and the bands' boxes into out[kMaxRects]; their count.
   int Rects(SpRect* out) const;
 
