@@ -231,7 +231,7 @@ void ScopeRes_CopyDamaged(ScopeArea* a, Drawable src, Drawable dst, CopyTo to, i
   }
   SpRect sr[SpDamage::kMaxRects];
   XRectangle r[SpDamage::kMaxRects];
-  const int n = both.Rects(sr);
+  const int n = to == CopyTo::Window ? both.CopyRects(sr) : both.Rects(sr);
   for (int i = 0; i < n; ++i) r[i] = {sr[i].x, sr[i].y, sr[i].w, sr[i].h};
   if (n == 0) return;
   if (to == CopyTo::Window) {

@@ -89,7 +89,8 @@ TEST(SpAnaLayout, LevelBlocksCoverTheColumnsExactly) {
 // Before a new picture, the last picture's trace boxes are cut where the new
 // level columns will cover them: every pixel of the old boxes must still be
 // in a box or under the new columns (else a stale pixel would stay), and the
-// cut must save something on a noisy trace.
+// cut must save something on a noisy trace.  The fewer boxes made for copies
+// of their own must still hold every pixel.
 TEST(SpDamage, CutUnderKeepsEveryPixelTheNewColumnsDoNotCover) {
   uint32_t rnd = 11;
   auto noise = [&](int lo, int span) {
@@ -120,6 +121,8 @@ TEST(SpDamage, CutUnderKeepsEveryPixelTheNewColumnsDoNotCover) {
     SpAna_Polyline(g, last, line);
     d.AddLine(line, SPANA_LINE_POINTS);
     d.Add(100, 5, 40, 20);  // a text: never cut
+    d.Add(100, 5, 40, 20);  // drawn again (the last and the new picture's)
+    d.Add(110, 8, 10, 10);  // inside it
     SpDamage cut = d;
     SpAna_LevelHeights(g, next, SCOPE_POINTS, h);
     cut.CutUnder(h, SCOPE_POINTS, g.siBaseX, g.siBaseY);
@@ -134,6 +137,19 @@ TEST(SpDamage, CutUnderKeepsEveryPixelTheNewColumnsDoNotCover) {
     };
     paint(d, before);
     paint(cut, after);
+    {
+      // The boxes for copies of their own: fewer, and every pixel kept.
+      SpRect a[SpDamage::kMaxRects], b[SpDamage::kMaxRects];
+      const int na = cut.Rects(a), nb = cut.CopyRects(b);
+      EXPECT_LE(nb, na) << c.name;
+      std::vector<char> m(W * H, 0);
+      for (int i = 0; i < nb; ++i)
+        for (int y = std::max(0, int(b[i].y)); y < std::min(H, b[i].y + int(b[i].h)); ++y)
+          for (int x = std::max(0, int(b[i].x)); x < std::min(W, b[i].x + int(b[i].w)); ++x) m[size_t(y * W + x)] = 1;
+      long missed = 0;
+      for (size_t k = 0; k < m.size(); ++k) missed += after[k] && !m[k];
+      EXPECT_EQ(missed, 0) << c.name;
+    }
     long lost = 0, saved = 0;
     for (int y = 0; y < H; ++y)
       for (int x = 0; x < W; ++x) {

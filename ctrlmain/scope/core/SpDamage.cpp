@@ -142,3 +142,48 @@ int SpDamage::Rects(SpRect* out) const {
     if (b.used) out[m++] = {int16_t(b.x0), int16_t(b.y0), uint16_t(b.x1 - b.x0), uint16_t(b.y1 - b.y0)};
   return m;
 }
+
+int SpDamage::CopyRects(SpRect* out) const {
+  struct Box {
+    int x0, y0, x1, y1;
+    long area() const { return long(x1 - x0) * (y1 - y0); }
+    bool inside(const Box& o) const { return x0 >= o.x0 && y0 >= o.y0 && x1 <= o.x1 && y1 <= o.y1; }
+  };
+  Box box[kMaxRects];
+  int m = 0;
+  // Bands left to right, joined while one box for all of them costs no more
+  // than a box for each.
+  long parts = 0;  // pixels of the bands in the open box
+  int count = 0;   // and their number
+  for (const Band& b : band) {
+    if (!b.used) continue;
+    const Box nb{b.x0, b.y0, b.x1, b.y1};
+    if (m > 0) {
+      Box& cur = box[m - 1];
+      const Box j{std::min(cur.x0, nb.x0), std::min(cur.y0, nb.y0), std::max(cur.x1, nb.x1), std::max(cur.y1, nb.y1)};
+      if (j.area() <= parts + nb.area() + long(count) * kCopyCost) {
+        cur = j;
+        parts += nb.area();
+        ++count;
+        continue;
+      }
+    }
+    box[m++] = nb;
+    parts = nb.area();
+    count = 1;
+  }
+  for (int i = 0; i < n; ++i) {
+    const Box lb{r[i].x, r[i].y, r[i].x + int(r[i].w), r[i].y + int(r[i].h)};
+    bool covered = false;
+    for (int k = 0; k < m && !covered; ++k) covered = lb.inside(box[k]);
+    // A later listed box holding this one takes its place.
+    for (int k = i + 1; k < n && !covered; ++k) {
+      const Box ob{r[k].x, r[k].y, r[k].x + int(r[k].w), r[k].y + int(r[k].h)};
+      covered = lb.inside(ob);
+    }
+    if (!covered) box[m++] = lb;
+  }
+  for (int i = 0; i < m; ++i)
+    out[i] = {int16_t(box[i].x0), int16_t(box[i].y0), uint16_t(box[i].x1 - box[i].x0), uint16_t(box[i].y1 - box[i].y0)};
+  return m;
+}

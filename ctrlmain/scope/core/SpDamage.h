@@ -59,6 +59,12 @@ struct SpDamage {
   static SpDamage Changed(const SpDamage& last, const SpDamage& next);
   // The listed boxes and the bands' boxes into out[kMaxRects]; their count.
   int Rects(SpRect* out) const;
+  // The same pixels (and maybe some more) as fewer boxes, for copies of
+  // their own: neighbouring bands joined while one box costs less than two
+  // (a copy costs about as much as kCopyCost pixels), listed boxes that
+  // repeat or lie inside another box left out.  Into out[kMaxRects].
+  static constexpr int kCopyCost = 1024;
+  int CopyRects(SpRect* out) const;
 
  private:
   void AddBanded(int x, int y, int xe, int ye);  // [x, xe) x [y, ye)
