@@ -32,7 +32,7 @@ struct SpDamage {
   // only level fill (solid_base: none); kept from the level columns on, so
   // a line drawn before them (which they cover) does not count.
   static constexpr int kCols = kBands * kBand;
-  int16_t solid[kCols];
+  int16_t solid[kCols]{};
   bool solid_ok = false;
   int solid_key = 0, solid_base = 0;
 
