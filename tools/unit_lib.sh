@@ -10,7 +10,8 @@
 #   unit_start             starts the unit in $WD (tools/unit.sh)
 #   unit_stop              stops it; fails when a program did not stop cleanly
 #   unit_own_x             starts an X server of this script's own (pid in
-#                          $XVFB, DISPLAY exported); stop_x ends it
+#                          $XVFB, DISPLAY exported); stop_x ends it (so does
+#                          the clean-up at exit, after the unit's stop)
 WD=
 SIM=
 
@@ -20,6 +21,9 @@ unit_cleanup() {
     bash "$ROOT/tools/unit.sh" stop "$WD" >/dev/null 2>&1 || true
     rm -rf "$WD"
   fi
+  # Only the script itself ends its X server (a unit in a subshell leaves
+  # the display to the runs after it).
+  [ "$BASHPID" != "$$" ] || stop_x
 }
 
 unit_new() {

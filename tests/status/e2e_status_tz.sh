@@ -9,8 +9,11 @@
 set -euo pipefail
 BUILD=$(cd "$1" && pwd) ROOT=$(cd "$2" && pwd) ART=$3
 export BUILD
-[ -n "${DISPLAY:-}" ] || { echo "no DISPLAY"; exit 1; }
+
 . "$ROOT/tools/unit_lib.sh"
+# An X server of our own: the pictures taken of the screen must show this
+# unit only (other tests' windows share the suite's display).
+unit_own_x
 mkdir -p "$ART"
 
 probe() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:; }

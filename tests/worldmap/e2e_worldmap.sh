@@ -11,8 +11,11 @@
 set -euo pipefail
 BUILD=$(cd "$1" && pwd) ROOT=$(cd "$2" && pwd) ART=$3
 export BUILD
-[ -n "${DISPLAY:-}" ] || { echo "no DISPLAY"; exit 1; }
+
 . "$ROOT/tools/unit_lib.sh"
+# An X server of our own: the pictures taken of the screen must show this
+# unit only (other tests' windows share the suite's display).
+unit_own_x
 unit_new e2e-worldmap
 [ -f "$WD/ZB410Q_AREA_C_WORLDMAP_SUNLIGHT.xwd" ] || { echo "sidecar-init left no map images"; exit 1; }
 "$BUILD/tools/worldmapset/worldmap-settings" "$WD" --sunlight 1 \
