@@ -6,6 +6,7 @@
 // differ (the same picture as one drawn afresh).
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "common/Log.h"
 #include "ctrlmain/scope/ScopeRes.h"
@@ -130,7 +131,7 @@ void Ind_AreaBC_SpAna_Dual_Display(ScopeArea* a, Pixmap pix, const IndPicture& p
   const int set = p.dec.ucColorMode;
   if (!SpAna_ColourSet(set) || !a->half[0]) return;
   XSetForeground(a->dpy, a->gc_line, a->px_line[set]);
-  XSetTile(a->dpy, a->gc_fill, a->img[IMG_LEVEL_A + set].pix);
+  ScopeRes_LevelFill(a, set, -1);
   // The dual view leaves the tile's origin as it finds it: a key of its own.
   a->fill_key = 16 + set;
   const int focus = int((p.bScreenMode >> 8) & 1);
@@ -160,9 +161,13 @@ void Ind_AreaBC_SpAna_Dual_Display(ScopeArea* a, Pixmap pix, const IndPicture& p
     } else {
       draw_half(a, p, t, focus);
     }
-    const SpDamage* d1 = again ? &last : nullptr;
-    ScopeRes_CopyDamaged(a, a->half[t], a->win, CopyTo::Window, kHalfW, kHalfH, 0, kHalfY[t], d1, &a->dual_dmg[t]);
-    ScopeRes_CopyDamaged(a, a->half[t], pix, CopyTo::Pixmap, kHalfW, kHalfH, -3, kHalfY[t], d1, &a->dual_dmg[t]);
+    // Where the last and the new picture of this half differ (whole when
+    // the window does not hold the last one), for both copies.
+    std::optional<SpDamage> changed;
+    if (again) changed = SpDamage::Changed(last, a->dual_dmg[t]);
+    const SpDamage* d = changed ? &*changed : nullptr;
+    ScopeRes_CopyDamaged(a, a->half[t], a->win, CopyTo::Window, kHalfW, kHalfH, 0, kHalfY[t], d, nullptr);
+    ScopeRes_CopyDamaged(a, a->half[t], pix, CopyTo::Pixmap, kHalfW, kHalfH, -3, kHalfY[t], d, nullptr);
   }
   if (same) ++a->marker_only;
   else ++a->full;

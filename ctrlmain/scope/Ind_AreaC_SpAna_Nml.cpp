@@ -17,8 +17,7 @@ namespace {
 
 void set_colours(ScopeArea* a, int set) {
   XSetForeground(a->dpy, a->gc_line, a->px_line[set]);
-  XSetTile(a->dpy, a->gc_fill, a->img[IMG_LEVEL_A + set].pix);
-  XSetTSOrigin(a->dpy, a->gc_fill, 0, 11);
+  ScopeRes_LevelFill(a, set, 11);
   a->fill_key = 1 + set;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "common/Log.h"
 #include "ctrlmain/display/IndRuntime.h"
@@ -78,7 +79,31 @@ GC make_gc(ScopeArea* a, const char* colour) {
   if (colour) XSetForeground(a->dpy, gc, IndMyColorGet(a->dpy, colour));
   return gc;
 }
+// The one pixel value an image holds, or -1 (several, a mask, no image).
+long one_colour(ScopeArea* a, const ScopeImage& im) {
+  if (!im.pix || im.mask || im.w <= 0 || im.h <= 0) return -1;
+  XImage* x = XGetImage(a->dpy, im.pix, 0, 0, unsigned(im.w), unsigned(im.h), AllPlanes, ZPixmap);
+  if (!x) return -1;
+  const unsigned long first = XGetPixel(x, 0, 0);
+  bool same = true;
+  for (int y = 0; y < im.h && same; ++y)
+    for (int i = 0; i < im.w && same; ++i) same = XGetPixel(x, i, y) == first;
+  XDestroyImage(x);
+  return same && first <= 0x7FFFFFFFul ? long(first) : -1;
+}
 }  // namespace
+
+void ScopeRes_LevelFill(ScopeArea* a, int set, int tile_y) {
+  if (set < 0 || set >= 5) return;
+  if (a->px_level[set] >= 0) {
+    XSetFillStyle(a->dpy, a->gc_fill, FillSolid);
+    XSetForeground(a->dpy, a->gc_fill, (unsigned long)a->px_level[set]);
+    return;
+  }
+  XSetFillStyle(a->dpy, a->gc_fill, FillTiled);
+  XSetTile(a->dpy, a->gc_fill, a->img[IMG_LEVEL_A + set].pix);
+  if (tile_y >= 0) XSetTSOrigin(a->dpy, a->gc_fill, 0, tile_y);
+}
 
 void ScopeRes_SetFont(ScopeArea* a, GC gc, int font) {
   if (font < 0 || font >= IND_FONTS || !g_ind.fonts[font]) return;
@@ -130,6 +155,7 @@ bool ScopeRes_Init(ScopeArea* a) {
   a->px_white = IndMyColorGet(a->dpy, "white");
   a->px_red2 = IndMyColorGet(a->dpy, "red2");
   for (int s = 0; s < 5; ++s) {
+    a->px_level[s] = one_colour(a, a->img[IMG_LEVEL_A + s]);
     a->px_line[s] = IndMyColorGet(a->dpy, SpAna_ColourSet(s)->line);
     a->px_dstat[s] = IndMyColorGet(a->dpy, SpAna_DualStatusColour(s));
   }
@@ -222,16 +248,16 @@ void ScopeRes_Background(ScopeArea* a, Drawable d, int img, const SpDamage* last
 void ScopeRes_CopyDamaged(ScopeArea* a, Drawable src, Drawable dst, CopyTo to, int w, int h, int dx, int dy,
                           const SpDamage* d1, const SpDamage* d2) {
   // The last picture's boxes and the new one's, each band once.
-  SpDamage both;
-  if (d1 && d2) both = SpDamage::Changed(*d1, *d2);
-  else if (d1) both = *d1;
-  if (!d1 || both.all) {
+  std::optional<SpDamage> changed;
+  if (d1 && d2) changed = SpDamage::Changed(*d1, *d2);
+  const SpDamage* use = changed ? &*changed : d1;
+  if (!use || use->all) {
     XCopyArea(a->dpy, src, dst, a->gc, 0, 0, unsigned(w), unsigned(h), dx, dy);
     return;
   }
   SpRect sr[SpDamage::kMaxRects];
   XRectangle r[SpDamage::kMaxRects];
-  const int n = to == CopyTo::Window ? both.CopyRects(sr) : both.Rects(sr);
+  const int n = to == CopyTo::Window ? use->CopyRects(sr) : use->Rects(sr);
   for (int i = 0; i < n; ++i) r[i] = {sr[i].x, sr[i].y, sr[i].w, sr[i].h};
   if (n == 0) return;
   if (to == CopyTo::Window) {

@@ -47,6 +47,9 @@ struct ScopeArea {
   // While set, every drawing helper adds what it covers here.
   SpDamage* rec = nullptr;
   unsigned long px_orange = 0, px_black = 0, px_line[5] = {}, px_white = 0, px_red2 = 0;
+  // Per colour set: the one colour its level column image holds, or -1 when
+  // it holds more (then the columns are tiled with it).
+  long px_level[5] = {-1, -1, -1, -1, -1};
   unsigned long px_dstat[5] = {};  // dual status text by colour type
   // Single / window screen.
   Pixmap saved = 0;        // the picture before the markers, where markers are drawn
@@ -93,6 +96,11 @@ void ScopeRes_Save(ScopeArea* a, Drawable d, Pixmap saved, const SpMarkPlan& p);
 // Restores the areas of a plan's items from the saved picture.
 void ScopeRes_Restore(ScopeArea* a, Drawable d, Pixmap saved, const SpMarkPlan& p);
 void ScopeRes_SetFont(ScopeArea* a, GC gc, int font);
+// gc_fill for the level columns of colour set `set` (0..4): the set's column
+// image as tile, with its origin at (0, tile_y) when tile_y >= 0 (else left
+// as it is), or, when the image is one colour, that colour as a solid fill
+// (the same pixels, far cheaper for the X server than a tile).
+void ScopeRes_LevelFill(ScopeArea* a, int set, int tile_y);
 // Background image img to d: all of it, or only over the rectangles of
 // `last` when d still holds a picture drawn over that image.
 void ScopeRes_Background(ScopeArea* a, Drawable d, int img, const SpDamage* last);

@@ -95,19 +95,23 @@ void SpDamage::AddLine(const SpPoint* pts, int npts) {
     if (y0[b] != INT32_MAX) AddBanded(x0[b], y0[b], x1[b], y1[b]);
 }
 
-void SpDamage::CutUnder(const int16_t* heights, int ncols, int x0, int base_y) {
+template <typename Limit>
+void SpDamage::ShortenBands(int base_y, Limit limit) {
   for (Band& b : band) {
     if (!b.used || b.y1 > base_y) continue;
     // The lowest row of the band some column still needs.
     int end = b.y0;
-    for (int x = b.x0; x < b.x1 && end < b.y1; ++x) {
-      const int i = x - x0;
-      const int cover = (i >= 0 && i < ncols && heights[i] > 0) ? base_y - heights[i] : b.y1;
-      end = std::max(end, std::min(b.y1, cover));
-    }
+    for (int x = b.x0; x < b.x1 && end < b.y1; ++x) end = std::max(end, std::min(b.y1, limit(x, b.y1)));
     if (end <= b.y0) b.used = false;
     else b.y1 = end;
   }
+}
+
+void SpDamage::CutUnder(const int16_t* heights, int ncols, int x0, int base_y) {
+  ShortenBands(base_y, [&](int x, int y1) {
+    const int i = x - x0;
+    return (i >= 0 && i < ncols && heights[i] > 0) ? base_y - heights[i] : y1;
+  });
 }
 
 void SpDamage::AddAll(const SpDamage& o) {
@@ -124,14 +128,7 @@ SpDamage SpDamage::Changed(const SpDamage& last, const SpDamage& next) {
   if (u.all || !last.solid_ok || !next.solid_ok || last.solid_key != next.solid_key ||
       last.solid_base != next.solid_base)
     return u;
-  for (Band& b : u.band) {
-    if (!b.used || b.y1 > last.solid_base) continue;
-    int end = b.y0;
-    for (int x = b.x0; x < b.x1 && end < b.y1; ++x)
-      end = std::max(end, std::min(b.y1, int(std::max(last.solid[x], next.solid[x]))));
-    if (end <= b.y0) b.used = false;
-    else b.y1 = end;
-  }
+  u.ShortenBands(last.solid_base, [&](int x, int) { return int(std::max(last.solid[x], next.solid[x])); });
   return u;
 }
 

@@ -68,4 +68,8 @@ struct SpDamage {
 
  private:
   void AddBanded(int x, int y, int xe, int ye);  // [x, xe) x [y, ye)
+  // Bands lying above base_y end at the lowest row some column x still
+  // needs (limit(x, band's end)); a band no column needs goes.
+  template <typename Limit>
+  void ShortenBands(int base_y, Limit limit);
 };
