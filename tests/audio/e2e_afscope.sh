@@ -8,28 +8,9 @@ export BUILD=$1
 ROOT=$2
 . "$ROOT/tools/unit_lib.sh"
 
-# Whole-screen pictures: a display of our own, so that no other test's
-# windows are in them.
-XVFB=
-own_display() {
-  local fifo num
-  fifo=$(mktemp -u "${TMPDIR:-/tmp}/afscope-xvfb.XXXXXX")
-  mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 800x480x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-  XVFB=$!
-  read -r -t 20 num <"$fifo" || { echo "Xvfb did not start"; exit 1; }
-  rm -f "$fifo"
-  export DISPLAY=":$num"
-}
-# Only the script itself ends the display (the runs below are subshells).
-stop_display() { [ "$BASHPID" = "$$" ] && [ -n "$XVFB" ] && kill "$XVFB" 2>/dev/null || true; }
-own_display
-trap stop_display EXIT
-# A working directory whose clean-up also ends our display.
-new_unit() {
-  unit_new "$1"
-  trap 'unit_cleanup; stop_display' EXIT
-}
+# Whole-screen pictures: the test runs on an X server of its own
+# (tools/own_x.sh), so that no other test's windows are in them.
+[ -n "${DISPLAY:-}" ] || { echo "no DISPLAY"; exit 1; }
 
 # Screenshot of the root window as raw RGB bytes (800 x 480, no header),
 # and one of those as PNG.
@@ -85,7 +66,7 @@ PY
 }
 
 run() {  # run TONES...  -> prints the bar heights
-  new_unit afscope
+  unit_new afscope
   tone "$WD/tone.wav" "$@"
   printf 'audio.source = file\naudio.file = tone.wav\ndisplay.origin_y = 0\n' >>"$WD/Platform.conf"
   unit_radiosim "$ROOT/tools/radiosim/scenarios/afscope.txt"
@@ -118,7 +99,7 @@ echo "two tones: $a and $b, between them $v"
 
 # Temperature and SWR: the sweep's lowest point is at the marker (column 25
 # of 50 on 14.000-14.500 MHz); the graph's frame is drawn.
-new_unit tempswr
+unit_new tempswr
 echo "display.origin_y = 0" >>"$WD/Platform.conf"
 unit_radiosim "$ROOT/tools/radiosim/scenarios/tempswr.txt"
 unit_start

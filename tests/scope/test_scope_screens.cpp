@@ -211,12 +211,17 @@ TEST_F(ScopeScreens, NarrowWindowRectangleClamped) {
   Scope(0x06, 0x80, Carrier(0.5, 60));
   const int x0 = 22 + 561 - 187;
   const uint32_t red = 0xFF0000u;
-  // The rectangle is n = 375 wide: its right edge at x0 + 375.
-  EXPECT_TRUE(Poll([&] { return Px(kC_X + x0, RowY(100)) == red && Px(kC_X + x0 + 375, RowY(100)) == red; }))
-      << std::hex << Px(kC_X + x0, RowY(100)) << " " << Px(kC_X + x0 + 375, RowY(100));
+  const uint32_t level0 = SpAna_ColourSet(0)->level_rgb;
+  // The rectangle is n = 375 wide: its right edge at x0 + 375.  The carrier
+  // in the middle of the window's points: column x0 + 187.  (The rectangle
+  // comes with the status frame, the carrier with the trace after it: a
+  // picture may show the one without the other yet.)
+  EXPECT_TRUE(Poll([&] {
+    return Px(kC_X + x0, RowY(100)) == red && Px(kC_X + x0 + 375, RowY(100)) == red &&
+           Px(kC_X + x0 + 187, RowY(150)) == level0;
+  })) << std::hex << Px(kC_X + x0, RowY(100)) << " " << Px(kC_X + x0 + 375, RowY(100)) << " "
+      << Px(kC_X + x0 + 187, RowY(150));
   EXPECT_NE(Px(kC_X + x0 + 374, RowY(100)), red);
-  // The carrier in the middle of the window's points: column x0 + 187.
-  EXPECT_EQ(Px(kC_X + x0 + 187, RowY(150)), SpAna_ColourSet(0)->level_rgb);
   // Nothing drawn left of the window.
   EXPECT_EQ(Count(kC_X + 30, RowY(200), kC_X + x0 - 5, RowY(240), SpAna_ColourSet(0)->level_rgb), 0);
 }
@@ -246,10 +251,14 @@ TEST_F(ScopeScreens, DualFocusOnVfoB) {
   // A dual frame holds both traces (1498 samples): the carrier at point 187 of VFO-A.
   Frame(radiosim::Scope_Frame(0x05, 0x30, Carrier(187.0 / 1497.0, 60), 0));
   const uint32_t orange = Rgb("orange"), black = 0;
-  EXPECT_TRUE(Poll([&] { return Px(2, kBC_Y + 80) == black && Px(2, kBC_Y + 177 + 80) == orange; }))
-      << std::hex << Px(2, kBC_Y + 80) << " " << Px(2, kBC_Y + 177 + 80);
-  // Colour set C: the upper half's carrier column in its level colour (2 px per unit).
-  EXPECT_EQ(Px(25 + 187, kBC_Y + 169 - 60), SpAna_ColourSet(2)->level_rgb);
+  // Colour set C: the upper half's carrier column in its level colour (2 px
+  // per unit).  (The frames come with the status frame, the carrier with the
+  // trace: both waited for.)
+  const uint32_t level2 = SpAna_ColourSet(2)->level_rgb;
+  EXPECT_TRUE(Poll([&] {
+    return Px(2, kBC_Y + 80) == black && Px(2, kBC_Y + 177 + 80) == orange &&
+           Px(25 + 187, kBC_Y + 169 - 60) == level2;
+  })) << std::hex << Px(2, kBC_Y + 80) << " " << Px(2, kBC_Y + 177 + 80) << " " << Px(25 + 187, kBC_Y + 169 - 60);
 }
 
 }  // namespace
