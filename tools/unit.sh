@@ -175,6 +175,14 @@ cmd_start() {
   echo "unit started in $DIR: OpeningRogo $(cat "$RUN/OpeningRogo.pid"), TimerHandler $(cat "$RUN/TimerHandler.pid"), CtrlMain $(cat "$RUN/CtrlMain.pid")"
 }
 
+# Runs the ending logo in the unit's folder; its exit status into $ending
+# and $RUN/EndingRogo.rc.
+run_ending() {
+  ending=0
+  (cd "$DIR" && exec "$BIN/EndingRogo") >"$RUN/EndingRogo.out" 2>&1 || ending=$?
+  echo "$ending" >"$RUN/EndingRogo.rc"
+}
+
 cmd_stop() {
   mkdir -p "$RUN"
   local rc=0 ending=0
@@ -183,8 +191,7 @@ cmd_stop() {
       # Every program has ended (one was killed and the others noticed it)
       # but the process directory is still there: the ending logo removes
       # it when no controller is alive.
-      (cd "$DIR" && exec "$BIN/EndingRogo") >"$RUN/EndingRogo.out" 2>&1 || ending=$?
-      echo "$ending" >"$RUN/EndingRogo.rc"
+      run_ending
       echo "not running in $DIR; process directory left behind, removed (EndingRogo $ending)"
       "$PROCDIR" "$DIR" exists && { echo "unit: the process directory is still there" >&2; return 1; }
       return 0
@@ -192,8 +199,7 @@ cmd_stop() {
     echo "not running in $DIR"
     return 0
   fi
-  (cd "$DIR" && exec "$BIN/EndingRogo") >"$RUN/EndingRogo.out" 2>&1 || ending=$?
-  echo "$ending" >"$RUN/EndingRogo.rc"
+  run_ending
   local p deadline=$((SECONDS + STOP_TIMEOUT))
   for p in "${PROGRAMS[@]}"; do
     [ -f "$RUN/$p.pid" ] || continue

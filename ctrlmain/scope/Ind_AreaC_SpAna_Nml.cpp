@@ -25,9 +25,10 @@ constexpr int kWinX = 3, kPicW = 793, kPicH = 256;  // the picture in Area C's w
 
 void draw_scale(ScopeArea* a, Pixmap pix, const SpScale& sc) {
   for (int k = 0; k < 4; ++k) {
-    XDrawLine(a->dpy, pix, a->gc_scale, sc.tick_x[k], sc.tick_y0, sc.tick_x[k], sc.tick_y1);
     const int y0 = std::min(sc.tick_y0, sc.tick_y1), y1 = std::max(sc.tick_y0, sc.tick_y1);
     ScopeRes_Drawn(a, sc.tick_x[k] - 1, y0 - 1, 3, y1 - y0 + 3);
+    if (!ScopeRes_Kept(a, sc.tick_x[k] - 1, y0 - 1, 3, y1 - y0 + 3))
+      XDrawLine(a->dpy, pix, a->gc_scale, sc.tick_x[k], sc.tick_y0, sc.tick_x[k], sc.tick_y1);
     SpText t;
     t.x = sc.label[k].x;
     t.y = sc.label[k].y;
@@ -63,6 +64,25 @@ void draw_qmb(ScopeArea* a, Pixmap pix, const SpAnaGeom& g, const IndScopeView& 
   }
 }
 
+bool same_marks(const SpMarkPlan& x, const SpMarkPlan& y) {
+  if (x.n != y.n) return false;
+  for (int i = 0; i < x.n; ++i) {
+    const SpMarkItem &a = x.it[i], &b = y.it[i];
+    if (a.kind != b.kind || a.rx != b.rx || a.x != b.x || a.y != b.y || a.w != b.w || a.h != b.h) return false;
+  }
+  return true;
+}
+
+// Whether the last picture was drawn with the same scale, QMB marks,
+// fixed-range texts and markers as this one (so its boxes of them come in
+// the same order).
+bool same_items(const ScopeArea* a, const IndPicture& p, const SpMarkPlan& marks) {
+  IndScopeView s = p.scope;
+  s.trace_seq = a->last.trace_seq;
+  return a->last_whole && a->last_mode == (p.bScreenMode & SCREEN_MASK) && a->last_colour == p.dec.ucColorMode &&
+         SpAna_MarkersOnly(a->last, s, false) && same_marks(a->last_marks, marks);
+}
+
 // Ind_AreaC_SpAna_Single_Draw_Wave.  again: the pixmap holds the last
 // picture of this screen and the window a copy of it.
 void single_wave(ScopeArea* a, Pixmap pix, const IndPicture& p, int t, bool again) {
@@ -72,11 +92,27 @@ void single_wave(ScopeArea* a, Pixmap pix, const IndPicture& p, int t, bool agai
   again = again && a->dmg_valid;
   int16_t hgt[SCOPE_POINTS];
   SpAna_LevelHeights(g, d.ucLevel, SCOPE_POINTS, hgt);
-  // What the new level columns cover needs no background first; it is
-  // copied to the window as part of the new picture's bands.
+  const SpMarkPlan marks = SpAna_Single_Markers(s, p.dat, t);
   SpDamage last;
+  a->keep_n = 0;
   if (again) {
     last = a->dmg;
+    if (same_items(a, p, marks)) {
+      // Texts, ticks and images that neither trace reaches stay as they
+      // are: no background, no drawing, no copy for them.
+      SpDamage trace;
+      trace.AddColumns(hgt, SCOPE_POINTS, g.siBaseX, g.siBaseY);
+      if (s.ucDispType[t] == DISP_PEAK || s.ucDispType[t] == DISP_AVERAGE) {
+        SpPoint sp[SPANA_LINE_POINTS];
+        SpAna_Polyline(g, s.ucDispType[t] == DISP_PEAK ? d.ucPeakLevel : d.ucAverageLevel, sp);
+        trace.AddLine(sp, SPANA_LINE_POINTS);
+      }
+      a->keep_n = SpDamage::Unchanged(last, trace, a->keep);
+      a->kept += a->keep_n;
+      last.DropListed(a->keep, a->keep_n);
+    }
+    // What the new level columns cover needs no background first; it is
+    // copied to the window as part of the new picture's bands.
     last.CutUnder(hgt, SCOPE_POINTS, g.siBaseX, g.siBaseY);
   }
   ScopeRes_Background(a, pix, IMG_BG_NML, again ? &last : nullptr);
@@ -91,15 +127,20 @@ void single_wave(ScopeArea* a, Pixmap pix, const IndPicture& p, int t, bool agai
     const SpInfo in = SpAna_FixInfo(s.ucFixModeArrowFlag[t], false);
     for (int i = 0; i < in.n; ++i) ScopeRes_Text(a, pix, a->gc_info, in.t[i]);
   }
-  a->last_marks = SpAna_Single_Markers(s, p.dat, t);
-  ScopeRes_Save(a, pix, a->saved, a->last_marks);
+  a->last_marks = marks;
+  ScopeRes_Save(a, pix, a->saved, a->last_marks, t, false);
   ScopeRes_Marks(a, pix, a->last_marks, t, false);
   a->rec = nullptr;
   a->dmg_valid = true;
+  a->last_whole = true;
   if (again) {
-    ScopeRes_CopyDamaged(a, pix, a->win, CopyTo::Window, kPicW, kPicH, kWinX, 0, &last, &a->dmg);
+    // The window holds the kept boxes already.
+    SpDamage next = a->dmg;
+    next.DropListed(a->keep, a->keep_n);
+    ScopeRes_CopyDamaged(a, pix, a->win, CopyTo::Window, kPicW, kPicH, kWinX, 0, &last, &next);
     a->copied = true;
   }
+  a->keep_n = 0;
 }
 
 // Ind_AreaC_SpAna_Single_LBWS_Draw_Wave
@@ -107,6 +148,7 @@ void window_wave(ScopeArea* a, Pixmap pix, const IndPicture& p, int t, const SpW
   const IndScopeView& s = p.scope;
   const SpAnaGeom& g = stSpAnaDispBaseInfo[t];
   a->dmg_valid = false;  // drawn whole, not tracked
+  a->last_whole = false;
   ScopeRes_Put(a, pix, IMG_BG_NML, 0, 0);
   IndScopeView centre = s;
   centre.ucSpanaFixFlag = 0;
@@ -155,6 +197,7 @@ void display(ScopeArea* a, Pixmap pix, const IndPicture& p, uint8_t eid, bool fo
     if (a->dmg_valid) a->rec = &a->dmg;
     ScopeRes_Marks(a, pix, a->last_marks, int((p.bScreenMode >> 8) & 1), false);
     a->rec = nullptr;
+    a->last_whole = false;  // the boxes are no longer in a whole picture's order
     ++a->marker_only;
   } else {
     wave();

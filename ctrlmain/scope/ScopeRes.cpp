@@ -178,61 +178,91 @@ void ScopeRes_Free(ScopeArea* a) {
   }
 }
 
+bool ScopeRes_Kept(const ScopeArea* a, int x, int y, int w, int h) {
+  for (int i = 0; i < a->keep_n; ++i) {
+    const SpRect& k = a->keep[i];
+    if (k.x == x && k.y == y && k.w == w && k.h == h) return true;
+  }
+  return false;
+}
+
+namespace {
+// The image a marker item is drawn with, or -1.
+int mark_image(const SpMarkItem& m, int screen_rx, bool dual) {
+  const bool b = m.rx == 1;
+  switch (m.kind) {
+    case MK_RED_LINE: return IMG_LINE_MARKER;
+    case MK_LINE: return b ? IMG_LINE_B : IMG_LINE_A;
+    case MK_DASH: return screen_rx == 0 ? IMG_DASH_B : IMG_DASH_A;  // this screen's dash for the other receiver
+    case MK_TAG: return dual ? (b ? IMG_DTAG_B : IMG_DTAG_A) : (b ? IMG_TAG_B : IMG_TAG_A);
+    case MK_ARROW_L: return b ? IMG_ARROW_L_B : IMG_ARROW_L_A;
+    case MK_ARROW_R: return b ? IMG_ARROW_R_B : IMG_ARROW_R_A;
+    default: return -1;
+  }
+}
+// Lines are drawn cut to the item's height; the others whole.
+bool mark_cut(const SpMarkItem& m) { return m.kind == MK_RED_LINE || m.kind == MK_LINE || m.kind == MK_DASH; }
+}  // namespace
+
+bool ScopeRes_MarkBox(const ScopeArea* a, const SpMarkItem& m, int screen_rx, bool dual, SpRect* box) {
+  const int i = mark_image(m, screen_rx, dual);
+  if (i < 0 || !a->img[i].pix) return false;
+  const ScopeImage& im = a->img[i];
+  const int h = mark_cut(m) ? m.h : 0;
+  const int rows = (h > 0 && h < im.h) ? h : im.h;
+  *box = {m.x, m.y, uint16_t(im.w), uint16_t(rows)};
+  return true;
+}
+
 void ScopeRes_Put(ScopeArea* a, Drawable d, int i, int x, int y, int h) {
   if (i < 0 || i >= IMG_COUNT || !a->img[i].pix) return;
   const ScopeImage& im = a->img[i];
   const int rows = (h > 0 && h < im.h) ? h : im.h;
+  ScopeRes_Drawn(a, x, y, im.w, rows);
+  if (ScopeRes_Kept(a, x, y, im.w, rows)) return;
   if (im.gc) {
     XSetClipOrigin(a->dpy, im.gc, x, y);
     XCopyArea(a->dpy, im.pix, d, im.gc, 0, 0, unsigned(im.w), unsigned(rows), x, y);
   } else {
     XCopyArea(a->dpy, im.pix, d, a->gc, 0, 0, unsigned(im.w), unsigned(rows), x, y);
   }
-  ScopeRes_Drawn(a, x, y, im.w, rows);
 }
 
 void ScopeRes_Text(ScopeArea* a, Drawable d, GC gc, const SpText& t) {
   if (!t.text[0]) return;
   const int len = int(strlen(t.text));
-  XDrawString(a->dpy, d, gc, t.x, t.y, t.text, len);
-  if (!a->rec) return;
   const XFontStruct* fs = nullptr;
   for (const auto& f : a->gc_font)
     if (f.gc == gc) fs = f.fs;
   if (!fs) {
-    a->rec->all = true;  // no metrics: count the whole picture as drawn
+    // No metrics: count the whole picture as drawn.
+    if (a->rec) a->rec->all = true;
+    XDrawString(a->dpy, d, gc, t.x, t.y, t.text, len);
     return;
   }
   // Ink may reach past the advance widths by the widest bearings.
   const int pad = 2 + std::max(0, -fs->min_bounds.lbearing) + std::max(0, fs->max_bounds.rbearing - fs->max_bounds.width);
   const int w = XTextWidth(const_cast<XFontStruct*>(fs), t.text, len);
-  a->rec->Add(t.x - pad, t.y - fs->max_bounds.ascent - 2, w + 2 * pad, fs->max_bounds.ascent + fs->max_bounds.descent + 4);
+  const int bx = t.x - pad, by = t.y - fs->max_bounds.ascent - 2, bw = w + 2 * pad,
+            bh = fs->max_bounds.ascent + fs->max_bounds.descent + 4;
+  ScopeRes_Drawn(a, bx, by, bw, bh);
+  if (!ScopeRes_Kept(a, bx, by, bw, bh)) XDrawString(a->dpy, d, gc, t.x, t.y, t.text, len);
 }
 
 void ScopeRes_Marks(ScopeArea* a, Drawable d, const SpMarkPlan& p, int screen_rx, bool dual) {
   for (int i = 0; i < p.n; ++i) {
     const SpMarkItem& m = p.it[i];
-    const bool b = m.rx == 1;
-    switch (m.kind) {
-      case MK_RED_LINE: ScopeRes_Put(a, d, IMG_LINE_MARKER, m.x, m.y, m.h); break;
-      case MK_LINE: ScopeRes_Put(a, d, b ? IMG_LINE_B : IMG_LINE_A, m.x, m.y, m.h); break;
-      case MK_DASH:
-        // This screen's dashed line for the other receiver.
-        ScopeRes_Put(a, d, screen_rx == 0 ? IMG_DASH_B : IMG_DASH_A, m.x, m.y, m.h);
-        break;
-      case MK_TAG:
-        ScopeRes_Put(a, d, dual ? (b ? IMG_DTAG_B : IMG_DTAG_A) : (b ? IMG_TAG_B : IMG_TAG_A), m.x, m.y);
-        break;
-      case MK_ARROW_L: ScopeRes_Put(a, d, b ? IMG_ARROW_L_B : IMG_ARROW_L_A, m.x, m.y); break;
-      case MK_ARROW_R: ScopeRes_Put(a, d, b ? IMG_ARROW_R_B : IMG_ARROW_R_A, m.x, m.y); break;
-      default: break;
-    }
+    const int img = mark_image(m, screen_rx, dual);
+    if (img >= 0) ScopeRes_Put(a, d, img, m.x, m.y, mark_cut(m) ? m.h : 0);
   }
 }
 
-void ScopeRes_Save(ScopeArea* a, Drawable d, Pixmap saved, const SpMarkPlan& p) {
+void ScopeRes_Save(ScopeArea* a, Drawable d, Pixmap saved, const SpMarkPlan& p, int screen_rx, bool dual) {
   for (int i = 0; i < p.n; ++i) {
     const SpMarkItem& m = p.it[i];
+    SpRect b;
+    // Under a kept marker, saved holds the picture already.
+    if (a->keep_n && ScopeRes_MarkBox(a, m, screen_rx, dual, &b) && ScopeRes_Kept(a, b.x, b.y, b.w, b.h)) continue;
     XCopyArea(a->dpy, d, saved, a->gc, m.x, m.y, m.w, m.h, m.x, m.y);
   }
 }

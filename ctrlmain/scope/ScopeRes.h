@@ -46,6 +46,11 @@ struct ScopeArea {
   } gc_font[6]{};  // the font of each text context (for the boxes texts cover)
   // While set, every drawing helper adds what it covers here.
   SpDamage* rec = nullptr;
+  // Boxes whose pixels the pixmap and the window already hold as the new
+  // picture would draw them: the helpers still record such a box but leave
+  // out the drawing (keep_n 0: draw everything).
+  SpRect keep[SpDamage::kMax];
+  int keep_n = 0;
   unsigned long px_orange = 0, px_black = 0, px_line[5] = {}, px_white = 0, px_red2 = 0;
   // Per colour set: the one colour its level column image holds, or -1 when
   // it holds more (then the columns are tiled with it).
@@ -56,6 +61,7 @@ struct ScopeArea {
   IndScopeView last{};     // what the last full picture was drawn from
   uint8_t last_vfo[2][4]{};
   SpMarkPlan last_marks;   // markers on the picture now
+  bool last_whole = false;  // the last draw was a whole single-screen picture
   bool drawn = false;
   uint32_t last_mode = 0;
   int last_colour = -1;
@@ -80,6 +86,7 @@ struct ScopeArea {
   uint32_t shown_seq = 0;
   int64_t pending_us = 0;
   long full = 0, marker_only = 0;
+  long kept = 0;  // boxes a new trace left as they were (single screen)
 };
 
 bool ScopeRes_Init(ScopeArea* a);
@@ -91,8 +98,10 @@ void ScopeRes_Text(ScopeArea* a, Drawable d, GC gc, const SpText& t);
 // Draws a marker plan; dual selects the 9 x 9 tags and 160-pixel lines.
 void ScopeRes_Marks(ScopeArea* a, Drawable d, const SpMarkPlan& p, int screen_rx, bool dual);
 // Saves the areas of a plan's items from d (the picture before the markers
-// are drawn): all a later marker-only redraw restores.
-void ScopeRes_Save(ScopeArea* a, Drawable d, Pixmap saved, const SpMarkPlan& p);
+// are drawn): all a later marker-only redraw restores.  Items whose image's
+// box is kept (a->keep) are left out: saved holds what lies under them.
+// screen_rx and dual choose the images as for ScopeRes_Marks.
+void ScopeRes_Save(ScopeArea* a, Drawable d, Pixmap saved, const SpMarkPlan& p, int screen_rx = 0, bool dual = false);
 // Restores the areas of a plan's items from the saved picture.
 void ScopeRes_Restore(ScopeArea* a, Drawable d, Pixmap saved, const SpMarkPlan& p);
 void ScopeRes_SetFont(ScopeArea* a, GC gc, int font);
@@ -117,6 +126,10 @@ void ScopeRes_CopyDamaged(ScopeArea* a, Drawable src, Drawable dst, CopyTo to, i
 inline void ScopeRes_Drawn(ScopeArea* a, int x, int y, int w, int h) {
   if (a->rec) a->rec->Add(x, y, w, h);
 }
+// Whether the box is one of a->keep (its drawing is left out).
+bool ScopeRes_Kept(const ScopeArea* a, int x, int y, int w, int h);
+// The box the marker item's image covers when drawn (false: none drawn).
+bool ScopeRes_MarkBox(const ScopeArea* a, const SpMarkItem& m, int screen_rx, bool dual, SpRect* box);
 
 // Screens.
 void Ind_AreaC_SpAna_Nml_Display(ScopeArea* a, Pixmap pix, const IndPicture& p, uint8_t eid, bool pix_ours);

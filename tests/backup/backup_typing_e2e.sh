@@ -36,7 +36,7 @@ keys() { "$XK" --delay 40 "$@"; sleep 0.3; }
 go() { : >"$WD/go.$1"; }
 
 unit_new backup-typing
-trap 'unit_cleanup; stop_x' EXIT
+trap unit_cleanup EXIT  # (ends the own X server too)
 mkdir -p "$WD/card"
 LOG="$WD/radio.log"
 unit_radiosim --log "$LOG" "$ROOT/tools/radiosim/scenarios/backup_typing.txt"

@@ -45,7 +45,7 @@ count_colour() { convert "$SHOTS/$1.png" txt:- | grep -ci "$2" || true; }
 ref_with() { grep -rlaF "$1" "$WD" --include='*' 2>/dev/null | grep -v -e sdlog -e '\.txt$' || true; }
 
 unit_new logbook-db-e2e
-trap 'unit_cleanup; stop_x; rm -rf "$SHOTS"' EXIT
+trap 'unit_cleanup; rm -rf "$SHOTS"' EXIT  # (unit_cleanup ends the own X server too)
 unit_radiosim "$ROOT/tools/radiosim/scenarios/logbook_db.txt"
 unit_start
 wait_mode 02590000

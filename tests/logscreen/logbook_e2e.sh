@@ -28,7 +28,7 @@ keys() { "$XK" --delay 40 "$@"; sleep 0.3; }
 go() { : >"$WD/go.$1"; }
 
 unit_new logbook-e2e
-trap 'unit_cleanup; stop_x' EXIT
+trap unit_cleanup EXIT  # (ends the own X server too)
 unit_radiosim "$ROOT/tools/radiosim/scenarios/logbook.txt"
 unit_start
 wait_mode 02590000

@@ -25,7 +25,7 @@ wait_tag() {
 wait_mode() { unit_wait_mode "$1" || { echo "mode $1 not reached"; return 1; }; }
 
 unit_new e2e-rotator-tags
-trap 'unit_cleanup; stop_x' EXIT
+trap unit_cleanup EXIT  # (ends the own X server too)
 cat >"$WD/scenario.txt" <<'SCN'
 pace fast
 wait-version 60

@@ -115,7 +115,8 @@ class MarkerRedraw : public ::testing::Test {
 // window the pixmap.  The steps take the trace everywhere it can reach (full
 // height, nothing, single peaks at the edges, sharp zigzags whose mitred
 // joins reach past the points) with lines, fixed-range texts, QMB marks,
-// marker moves and colour changes coming and going.
+// marker moves and colour changes coming and going; where a new trace
+// reaches no text, tick or marker, those are left as they are.
 class TraceRedraw : public MarkerRedraw {
  protected:
   static std::vector<IndPicture> Steps(IndPicture p) {
@@ -146,6 +147,7 @@ class TraceRedraw : public MarkerRedraw {
       v.push_back(p);
     };
     fill(0);
+    fill(0);  // noise again: the scale and markers stay as they are
     fill(1);
     fill(2);
     fill(3);
@@ -230,6 +232,10 @@ class TraceRedraw : public MarkerRedraw {
       }
     }
     EXPECT_EQ(partial, int(pics.size()) - (area == AREA_C ? 1 : 0));
+    // Some steps left the scale's texts and ticks or markers as they were.
+    if (area == AREA_C) {
+      EXPECT_GT(kept->kept, 0);
+    }
     Scope_Area_Free(&kept, dpy_);
     XFreeGC(dpy_, gc);
     XFreePixmap(dpy_, pix);

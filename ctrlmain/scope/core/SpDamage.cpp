@@ -132,6 +132,50 @@ SpDamage SpDamage::Changed(const SpDamage& last, const SpDamage& next) {
   return u;
 }
 
+namespace {
+bool meet(int ax0, int ay0, int ax1, int ay1, int bx0, int by0, int bx1, int by1) {
+  return ax0 < bx1 && bx0 < ax1 && ay0 < by1 && by0 < ay1;
+}
+bool meet(const SpRect& a, const SpRect& b) {
+  return meet(a.x, a.y, a.x + int(a.w), a.y + int(a.h), b.x, b.y, b.x + int(b.w), b.y + int(b.h));
+}
+}  // namespace
+
+int SpDamage::Unchanged(const SpDamage& last, const SpDamage& trace, SpRect* out) {
+  if (last.all || trace.all) return 0;
+  bool keep[kMax];
+  for (int i = 0; i < last.n; ++i) {
+    const SpRect& r = last.r[i];
+    keep[i] = r.w > 0 && r.h > 0;
+    for (const SpDamage* d : {&last, &trace})
+      for (const Band& b : d->band)
+        if (keep[i] && b.used && meet(r.x, r.y, r.x + int(r.w), r.y + int(r.h), b.x0, b.y0, b.x1, b.y1)) keep[i] = false;
+  }
+  // A box redrawn over part of a kept one would leave that part without the
+  // kept box's pixels: the kept box is redrawn too, until none meets.
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (int i = 0; i < last.n; ++i)
+      for (int j = 0; j < last.n && keep[i]; ++j)
+        if (!keep[j] && meet(last.r[i], last.r[j])) keep[i] = false, changed = true;
+  }
+  int m = 0;
+  for (int i = 0; i < last.n; ++i)
+    if (keep[i]) out[m++] = last.r[i];
+  return m;
+}
+
+void SpDamage::DropListed(const SpRect* boxes, int nboxes) {
+  int m = 0;
+  for (int i = 0; i < n; ++i) {
+    bool drop = false;
+    for (int k = 0; k < nboxes && !drop; ++k)
+      drop = boxes[k].x == r[i].x && boxes[k].y == r[i].y && boxes[k].w == r[i].w && boxes[k].h == r[i].h;
+    if (!drop) r[m++] = r[i];
+  }
+  n = m;
+}
+
 int SpDamage::Rects(SpRect* out) const {
   int m = 0;
   for (int i = 0; i < n; ++i) out[m++] = r[i];

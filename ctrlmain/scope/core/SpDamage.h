@@ -57,6 +57,14 @@ struct SpDamage {
   // Where two pictures drawn over the same background may differ: the boxes
   // of both, less the rows where both show only level fill of the same kind.
   static SpDamage Changed(const SpDamage& last, const SpDamage& next);
+  // Of the listed boxes of the last picture, those whose pixels a new
+  // picture with the same listed items (texts, ticks, images, in the same
+  // order) would leave as they are: boxes that neither picture's trace
+  // (last's bands, trace's bands) nor any other box left out of this set
+  // reaches.  Into out[kMax]; their count (0 when last is whole).
+  static int Unchanged(const SpDamage& last, const SpDamage& trace, SpRect* out);
+  // Leaves out the listed boxes equal to one of boxes[0..n).
+  void DropListed(const SpRect* boxes, int nboxes);
   // The listed boxes and the bands' boxes into out[kMaxRects]; their count.
   int Rects(SpRect* out) const;
   // The same pixels (and maybe some more) as fewer boxes, for copies of
