@@ -127,6 +127,10 @@ for f in unit rich; do
     else
       ok=$(awk -v a="$a" -v b="$b" 'BEGIN { print (b / a >= 20) ? "met" : "MISSED" }')
       hdr "$m" "$f" "$a / $am ms" "$b / $bm ms" "$r" ">=20x $ok"
+      [ -z "${SIDECAR_BENCH_OUT:-}" ] ||
+        awk -v a="$a" -v b="$b" -v m="$m" -v f="$f" 'BEGIN {
+          printf "ADIF read, %s, %s file: speed-up over adif-parser-ts\t20\t%.2f\tx\tbetter=higher\n", m, f, b / a }' \
+          >>"$SIDECAR_BENCH_OUT"
     fi
   done
 done

@@ -39,4 +39,11 @@ for _ in $(seq "$jobs"); do
 done
 sleep 2  # let the compilers get going
 echo "machine loaded by $jobs compiler loops on $(nproc) cores"
-"$BENCH" --benchmark_filter='BM_PrefixSearch_Kept' --benchmark_min_time=2 2>&1 | grep -v '^\*\*\*'
+out=$("$BENCH" --benchmark_filter='BM_PrefixSearch_Kept' --benchmark_min_time=2 2>&1 | grep -v '^\*\*\*')
+printf '%s\n' "$out"
+# The p99 of each input length into the table of ./sidecar bench.
+[ -z "${SIDECAR_BENCH_OUT:-}" ] || printf '%s\n' "$out" | awk '
+  /^prefix search, tables kept, [0-9]+ characters?: / {
+    n = $5; match($0, /, p99 [0-9.]+ us/); p = substr($0, RSTART + 6, RLENGTH - 9)
+    printf "prefix search under load, %d character%s, p99\t1000\t%s\tus\tbetter=lower\n", n, n == 1 ? "" : "s", p
+  }' >>"$SIDECAR_BENCH_OUT"
