@@ -10,6 +10,7 @@
 // the result is the same picture as one drawn afresh.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "ctrlmain/scope/ScopeRes.h"
 
@@ -134,10 +135,14 @@ void single_wave(ScopeArea* a, Pixmap pix, const IndPicture& p, int t, bool agai
   a->dmg_valid = true;
   a->last_whole = true;
   if (again) {
-    // The window holds the kept boxes already.
-    SpDamage next = a->dmg;
-    next.DropListed(a->keep, a->keep_n);
-    ScopeRes_CopyDamaged(a, pix, a->win, CopyTo::Window, kPicW, kPicH, kWinX, 0, &last, &next);
+    // The window holds the kept boxes already (a copy of the damage only
+    // when there are some).
+    std::optional<SpDamage> next;
+    if (a->keep_n) {
+      next = a->dmg;
+      next->DropListed(a->keep, a->keep_n);
+    }
+    ScopeRes_CopyDamaged(a, pix, a->win, CopyTo::Window, kPicW, kPicH, kWinX, 0, &last, next ? &*next : &a->dmg);
     a->copied = true;
   }
   a->keep_n = 0;

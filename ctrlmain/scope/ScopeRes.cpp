@@ -202,22 +202,22 @@ int mark_image(const SpMarkItem& m, int screen_rx, bool dual) {
 }
 // Lines are drawn cut to the item's height; the others whole.
 bool mark_cut(const SpMarkItem& m) { return m.kind == MK_RED_LINE || m.kind == MK_LINE || m.kind == MK_DASH; }
+// The rows of an image ScopeRes_Put draws for height h (0: all).
+int put_rows(const ScopeImage& im, int h) { return (h > 0 && h < im.h) ? h : im.h; }
 }  // namespace
 
 bool ScopeRes_MarkBox(const ScopeArea* a, const SpMarkItem& m, int screen_rx, bool dual, SpRect* box) {
   const int i = mark_image(m, screen_rx, dual);
   if (i < 0 || !a->img[i].pix) return false;
   const ScopeImage& im = a->img[i];
-  const int h = mark_cut(m) ? m.h : 0;
-  const int rows = (h > 0 && h < im.h) ? h : im.h;
-  *box = {m.x, m.y, uint16_t(im.w), uint16_t(rows)};
+  *box = {m.x, m.y, uint16_t(im.w), uint16_t(put_rows(im, mark_cut(m) ? m.h : 0))};
   return true;
 }
 
 void ScopeRes_Put(ScopeArea* a, Drawable d, int i, int x, int y, int h) {
   if (i < 0 || i >= IMG_COUNT || !a->img[i].pix) return;
   const ScopeImage& im = a->img[i];
-  const int rows = (h > 0 && h < im.h) ? h : im.h;
+  const int rows = put_rows(im, h);
   ScopeRes_Drawn(a, x, y, im.w, rows);
   if (ScopeRes_Kept(a, x, y, im.w, rows)) return;
   if (im.gc) {
